@@ -1,0 +1,109 @@
+// Conversion speed and memory. Run with scripts/bench.sh; the figures go into the README.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "conversion/conversion.h"
+#include "conversion/failure.h"
+#include "conversion/roman_numerals.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace bookloom;
+
+class QuietFrontEnd final : public FrontEnd {
+public:
+    explicit QuietFrontEnd(std::string answer) : answer_(std::move(answer)) {}
+    std::string ask_chapter_name_offset(std::string_view, std::string_view) override {
+        return answer_;
+    }
+    void show_progress(std::string_view) override {}
+    void clear_outputs() override {}
+    void add_output(std::string_view) override {}
+    void set_busy(bool) override {}
+    void show_failure(const ConversionFailure& failure) override {
+        std::fprintf(stderr, "%s: %s\n", failure.message().c_str(), failure.detail().c_str());
+        std::abort();
+    }
+
+private:
+    std::string answer_;
+};
+
+const std::string kProse =
+    "It was the best of times, it was the worst of times, it was the age of wisdom, it was";
+
+// A book of `lines` lines whose first 5000 hold `chapters` chapters, each a Roman numeral with
+// its name on the next line, so the numeral rule is on for the whole scan.
+fs::path make_book(int lines, int chapters) {
+    const fs::path folder = fs::temp_directory_path() / ("bookloom-bench-" + std::to_string(lines));
+    fs::create_directories(folder);
+    const fs::path file = folder / "book.txt";
+    std::ofstream out(file, std::ios::binary);
+    const int per_chapter = (std::min(lines, kLinesInUse) - 10) / chapters;
+    out << "A GENERATED BOOK\r\n\r\nby The Benchmark\r\n";
+    int written = 3;
+    for (int c = 1; c <= chapters; ++c) {
+        out << roman_numerals()[c] << ".\r\nThe Name of Part " << c << "\r\n";
+        written += 2;
+        for (int n = 2; n < per_chapter; ++n, ++written) {
+            out << (n % 7 == 0 ? "" : (n % 5 == 0 ? "   " + kProse : kProse)) << "\r\n";
+        }
+    }
+    for (; written < lines; ++written) out << kProse << "\r\n";
+    return file;
+}
+
+int convert(const fs::path& file) {
+    Book book;
+    PageStyle style;
+    QuietFrontEnd ui("1");
+    run_conversion(book, style, ui, file.parent_path().string(), file.filename().string());
+    return book.chapter_count;
+}
+
+void BM_Convert(benchmark::State& state) {
+    const fs::path file = make_book(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        if (convert(file) != state.range(1)) {
+            state.SkipWithError("the generated book did not give its chapters");
+            break;
+        }
+    }
+    fs::remove_all(file.parent_path());
+}
+BENCHMARK(BM_Convert)->Args({100000, 200})->Args({5000, 30})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// Peak resident memory of one whole 100000-line conversion, in a child process of its own.
+void report_peak_memory() {
+    const fs::path file = make_book(100000, 200);
+    const pid_t child = fork();
+    if (child == 0) {
+        convert(file);
+        _exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    std::printf("Peak memory of one 100000-line, 200-chapter conversion: %.1f MB\n",
+                static_cast<double>(usage.ru_maxrss) / 1024.0);
+    fs::remove_all(file.parent_path());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    report_peak_memory();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks; the figures in the README come from here.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh >/dev/null
+exec build/bin/engine_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"

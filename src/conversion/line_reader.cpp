@@ -1,0 +1,75 @@
+#include "conversion/line_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "conversion/book.h"
+#include "conversion/failure.h"
+
+namespace bookloom {
+namespace {
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    [[nodiscard]] int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+[[noreturn]] void cannot_open(const std::string& path, const std::string& why) {
+    throw ConversionFailure(FailureKind::CannotOpenFile,
+                            "The file \"" + path + "\" cannot be opened: " + why + ".");
+}
+
+[[noreturn]] void too_many_lines() {
+    throw ConversionFailure(FailureKind::TooManyLines,
+                            "The file has more than " + std::to_string(kLineStoreSize) +
+                                " lines.");
+}
+
+}  // namespace
+
+std::string read_book_file(const std::string& path) {
+    const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) cannot_open(path, std::strerror(errno));
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) cannot_open(path, std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) cannot_open(path, "it is a folder, not a file");
+    if (!S_ISREG(info.st_mode)) cannot_open(path, "it is not a regular file");
+
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    std::size_t line_ends = 0;
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            cannot_open(path, std::strerror(errno));
+        }
+        if (got == 0) break;
+        line_ends += static_cast<std::size_t>(std::count(chunk, chunk + got, '\n'));
+        if (line_ends > static_cast<std::size_t>(kLineStoreSize)) too_many_lines();
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    // 100000 line ends followed by more text make the 100001st line.
+    if (line_ends == static_cast<std::size_t>(kLineStoreSize) && !bytes.empty() &&
+        bytes.back() != '\n') {
+        too_many_lines();
+    }
+    return bytes;
+}
+
+}  // namespace bookloom

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string_view>
+
+namespace bookloom {
+
+// Only the space character counts as a blank in book text; tabs stay.
+[[nodiscard]] constexpr std::string_view trim_spaces(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+// The first k characters, or the whole text when it is shorter.
+[[nodiscard]] constexpr std::string_view first_chars(std::string_view text, std::size_t k) {
+    return text.substr(0, k);
+}
+
+// Number of space characters before the first other character.
+[[nodiscard]] constexpr std::size_t leading_spaces(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    return first == std::string_view::npos ? text.size() : first;
+}
+
+}  // namespace bookloom

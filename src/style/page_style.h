@@ -1,0 +1,73 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace bookloom {
+
+// The tag texts every page copies, and the raw setting values they are composed from. One record
+// lives for the whole program; the dialogs change it and the page writers read it.
+struct PageStyle {
+    std::string body_tag;
+    std::string heading_font_tag;
+    std::string text_font_tag;
+    std::string table_tag;
+    std::string heading_open = "<H1>";
+    std::string heading_close = "</H1>";
+    std::string heading_level;  // caption of the last chosen heading option, "H1".."H6"
+    std::string text_size;      // caption of the last chosen size option, or "3"
+
+    // Raw values, named after their settings keys.
+    std::string BackgroundImage;
+    std::string BGColors;
+    std::string Bgtext;
+    std::string Bglink;
+    std::string Bgalink;
+    std::string Bgvlink;
+    std::string Bgtopmargin;
+    std::string Bgleftmargin;
+    std::string tableimage;
+    std::string tablebgcolor;
+    std::string tablewidth;
+    std::string tableborder;
+    std::string tablespacing;
+    std::string tablepadding;
+    std::string HeadingColor;
+    std::string Head1stFont;
+    std::string Head2ndFont;
+    std::string FirstFont;
+    std::string SecondFont;
+};
+
+// Every attribute is written even when its value is empty; the blanks are part of the format.
+[[nodiscard]] std::string compose_body_tag(std::string_view image, std::string_view bgcolor,
+                                           std::string_view text, std::string_view link,
+                                           std::string_view vlink, std::string_view alink,
+                                           std::string_view leftmargin, std::string_view topmargin);
+
+// The start-up form of the table tag.
+[[nodiscard]] std::string compose_table_tag(std::string_view color, std::string_view image,
+                                            std::string_view border, std::string_view spacing,
+                                            std::string_view padding, std::string_view width);
+
+// The Table dialog's form: a plain tag without colour and background when both are empty.
+[[nodiscard]] std::string compose_dialog_table_tag(std::string_view image, std::string_view color,
+                                                   std::string_view border,
+                                                   std::string_view spacing,
+                                                   std::string_view padding,
+                                                   std::string_view width);
+
+[[nodiscard]] std::string compose_heading_font_tag(std::string_view font1, std::string_view font2,
+                                                   std::string_view color);
+
+// The size is written unquoted.
+[[nodiscard]] std::string compose_text_font_tag(std::string_view font1, std::string_view font2,
+                                                std::string_view size);
+
+// Sets heading_open and heading_close to "<level>" and "</level>".
+void set_heading_level(PageStyle& style, std::string_view level);
+
+// Composes the four start-up tags from the raw values, in the start-up order.
+void compose_start_up_tags(PageStyle& style);
+
+}  // namespace bookloom

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "conversion/conversion_fixture.h"
+
+namespace bookloom {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Conversion;
+using Lines = std::vector<std::string>;
+
+std::string numbered_lines(int count, const std::string& text = "line") {
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(count) * (text.size() + 2));
+    for (int n = 0; n < count; ++n) bytes += text + "\r\n";
+    return bytes;
+}
+
+TEST(ConversionRun, NoFileSelectedFailsBeforeTheQuestion) {
+    Conversion c;
+    c.ui.outputs = {"left over"};
+    EXPECT_EQ(run_conversion(c.book, c.style, c.ui, c.dir.path().string(), ""),
+              RunOutcome::Failed);
+    EXPECT_EQ(c.ui.failure_message, "Please Select a File to Open1 0");
+    EXPECT_EQ(c.ui.questions, 0);
+    EXPECT_TRUE(c.ui.outputs.empty());
+    EXPECT_TRUE(fs::is_empty(c.dir.path()));
+}
+
+struct UnreadableCase {
+    const char* name;
+    void (*prepare)(const fs::path& folder);
+    FailureKind kind;
+};
+
+TEST(ConversionRun, UnreadableInputsFailWithTheirNumbers) {
+    const UnreadableCase cases[] = {
+        {"missing", [](const fs::path&) {}, FailureKind::CannotOpenFile},
+        {"folder", [](const fs::path& f) { fs::create_directory(f / "folder"); },
+         FailureKind::CannotOpenFile},
+        {"too many lines",
+         [](const fs::path& f) { testing::write_file(f / "too many lines", numbered_lines(100001)); },
+         FailureKind::TooManyLines},
+        {"last line without line end",
+         [](const fs::path& f) {
+             testing::write_file(f / "last line without line end", numbered_lines(100000) + "x");
+         },
+         FailureKind::TooManyLines},
+        {"empty", [](const fs::path& f) { testing::write_file(f / "empty", ""); },
+         FailureKind::EmptyFile},
+    };
+    for (const auto& test : cases) {
+        Conversion c;
+        test.prepare(c.dir.path());
+        EXPECT_EQ(run_conversion(c.book, c.style, c.ui, c.dir.path().string(), test.name),
+                  RunOutcome::Failed);
+        EXPECT_EQ(c.ui.failure_kind, test.kind) << test.name;
+        EXPECT_EQ(c.ui.failure_message, "Please Select a File to Open" +
+                                            std::to_string(static_cast<int>(test.kind)) + " 0")
+            << test.name;
+        EXPECT_FALSE(c.ui.failure_detail.empty());
+        EXPECT_FALSE(c.exists("Contents.html")) << test.name;
+        EXPECT_TRUE(c.ui.outputs.empty());
+        EXPECT_FALSE(c.ui.busy) << test.name;
+    }
+}
+
+TEST(ConversionRun, EmptyFileFailsAfterReadingAndRestoresThePointer) {
+    Conversion c;
+    EXPECT_EQ(c.run_bytes(""), RunOutcome::Failed);
+    EXPECT_EQ(c.ui.progress, (Lines{"Reading Text File", "Finished Reading Text"}));
+    // The hourglass is gone before the message shows.
+    EXPECT_FALSE(c.ui.busy_at_failure);
+    EXPECT_EQ(c.ui.busy_changes, (std::vector<bool>{true, false}));
+}
+
+TEST(ConversionRun, OneHundredThousandLinesAreRead) {
+    Conversion c;
+    EXPECT_EQ(c.run_bytes(numbered_lines(100000)), RunOutcome::Complete) << c.ui.failure_detail;
+    EXPECT_EQ(c.book.lines_read(), 100000);
+    EXPECT_EQ(c.book.line_count, 5000);
+}
+
+TEST(ConversionRun, EmptyAnswerWritesNothing) {
+    Conversion c("");
+    EXPECT_EQ(c.run({"CHAPTER 1", "text"}), RunOutcome::Cancelled);
+    EXPECT_FALSE(c.ui.failure_message);
+    EXPECT_FALSE(c.exists("Contents.html"));
+}
+
+TEST(ConversionRun, PagesWrittenBeforeAFailureStay) {
+    Conversion c;
+    fs::create_directory(c.dir.path() / "Book1Chapter2.html");
+    EXPECT_EQ(c.run({"CHAPTER 1", "one", "CHAPTER 2", "two", "CHAPTER 3"}), RunOutcome::Failed);
+    EXPECT_EQ(c.ui.failure_message, "Please Select a File to Open9 4");
+    EXPECT_EQ(c.ui.outputs, (Lines{"Contents.html", "Book1Chapter1.html"}));
+    EXPECT_EQ(c.page("Book1Chapter1.html").back(), "</body></html>");
+    EXPECT_FALSE(c.exists("Book1Chapter3.html"));
+    EXPECT_FALSE(c.ui.busy);
+}
+
+TEST(ConversionRun, ContentsPageThatCannotBeCreatedFailsOutsideTheChapterWriter) {
+    Conversion c;
+    fs::create_directory(c.dir.path() / "Contents.html");
+    EXPECT_EQ(c.run({"CHAPTER 1"}), RunOutcome::Failed);
+    EXPECT_EQ(c.ui.failure_message, "Please Select a File to Open9 0");
+    EXPECT_TRUE(c.ui.outputs.empty());
+}
+
+TEST(ConversionRun, PageThatCannotBeWrittenIsAFailure) {
+    Conversion c;
+    fs::create_symlink("/dev/full", c.dir.path() / "Book1Chapter1.html");
+    EXPECT_EQ(c.run({"CHAPTER 1", "text"}), RunOutcome::Failed);
+    EXPECT_EQ(c.ui.failure_message, "Please Select a File to Open10 8");
+}
+
+// An answer that reaches past the line store fails in the chapter writer's body copy; the page
+// keeps what was written before.
+TEST(ConversionRun, OffsetPastTheStoreFailsInTheBodyCopy) {
+    std::vector<std::string> lines(100000, "filler");
+    lines[0] = "CHAPTER 1";
+    lines[1] = "CHAPTER 2";
+    lines[2] = "Alpha";
+    lines[99990] = "Alpha";  // line 99991, the name of chapter 1
+    lines[99991] = "Beta";
+    Conversion c("99990");
+    EXPECT_EQ(c.run(lines), RunOutcome::Failed);
+    EXPECT_EQ(c.ui.failure_message, "Please Select a File to Open7 6");
+    EXPECT_EQ(c.ui.outputs, (Lines{"Contents.html", "Book1Chapter1.html"}));
+    const Lines page = c.page("Book1Chapter1.html");
+    EXPECT_EQ(page.front(), "<html><head><title>Alpha</title></head>");
+    EXPECT_NE(page.back(), "</body></html>");
+}
+
+TEST(ConversionRun, SecondRunStartsAfresh) {
+    Conversion c;
+    ASSERT_EQ(c.run({"BOOK A", "CHAPTER 1", "x", "CHAPTER 2", "y", "CHAPTER 3"}),
+              RunOutcome::Complete);
+    ASSERT_EQ(c.run({"CHAPTER 1", "only"}, "other.txt"), RunOutcome::Complete);
+    EXPECT_EQ(c.ui.outputs, (Lines{"Contents.html", "Book1Chapter1.html"}));
+    EXPECT_EQ(c.book.book_count, 1);
+    EXPECT_EQ(c.book.chapter_count, 1);
+    EXPECT_EQ(c.book.line(3), "");  // nothing of the longer first file remains
+}
+
+}  // namespace
+}  // namespace bookloom

@@ -1,0 +1,80 @@
+// A small two-book fixture converted end to end; every page must match the expected file byte for
+// byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "conversion/conversion.h"
+#include "conversion/recording_front_end.h"
+#include "platform/settings_accessor.h"
+#include "style/settings.h"
+#include "temp_dir.h"
+
+namespace bookloom {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+
+const fs::path kFixture = fs::path(BOOKLOOM_TEST_DATA) / "two_books";
+const std::vector<std::string> kPages = {"Contents.html", "Book1Chapter1.html",
+                                         "Book1Chapter2.html", "Book2Chapter3.html"};
+
+TEST(Golden, TwoBookFixturePagesMatchByteForByte) {
+    testing::TempDir dir;
+    fs::copy_file(kFixture / "book.txt", dir.path() / "book.txt");
+    PageStyle style;
+    SettingsAccessor accessor;
+    load_start_up_settings(accessor, (kFixture / "bookloom.ini").string(), style);
+    compose_start_up_tags(style);
+    Book book;
+    testing::RecordingFrontEnd ui("2");
+
+    ASSERT_EQ(run_conversion(book, style, ui, dir.path().string(), "book.txt"),
+              RunOutcome::Complete)
+        << ui.failure_detail;
+
+    EXPECT_EQ(ui.outputs, kPages);
+    EXPECT_EQ(ui.progress,
+              (std::vector<std::string>{"Reading Text File", "Finished Reading Text",
+                                        "Writing Table of Contents",
+                                        "Finished Writing Table of Contents", "Writing Chapters",
+                                        "Conversion Compelete"}));
+    EXPECT_EQ(ui.busy_changes, (std::vector<bool>{true, false}));
+    for (const auto& page : kPages) {
+        const std::string written = read_file(dir.path() / page);
+        EXPECT_EQ(written, read_file(kFixture / "expected" / page)) << page;
+        // Every written line ends in CR LF.
+        for (std::size_t at = written.find('\n'); at != std::string::npos;
+             at = written.find('\n', at + 1)) {
+            ASSERT_TRUE(at > 0 && written[at - 1] == '\r') << page << " byte " << at;
+        }
+    }
+    // The Convert command clears the stored image but not the tag composed from it.
+    EXPECT_EQ(style.BackgroundImage, "");
+    EXPECT_NE(style.body_tag.find("paper.jpg"), std::string::npos);
+}
+
+// The same book with LF line ends gives the same pages.
+TEST(Golden, LoneLineFeedsConvertLikeCrLf) {
+    testing::TempDir dir;
+    std::string text = read_file(kFixture / "book.txt");
+    std::erase(text, '\r');
+    testing::write_file(dir.path() / "book.txt", text);
+    PageStyle style;
+    SettingsAccessor accessor;
+    load_start_up_settings(accessor, (kFixture / "bookloom.ini").string(), style);
+    compose_start_up_tags(style);
+    Book book;
+    testing::RecordingFrontEnd ui("2");
+    ASSERT_EQ(run_conversion(book, style, ui, dir.path().string(), "book.txt"),
+              RunOutcome::Complete);
+    for (const auto& page : kPages) {
+        EXPECT_EQ(read_file(dir.path() / page), read_file(kFixture / "expected" / page)) << page;
+    }
+}
+
+}  // namespace
+}  // namespace bookloom

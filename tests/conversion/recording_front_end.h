@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "conversion/failure.h"
+#include "conversion/front_end.h"
+
+namespace bookloom::testing {
+
+// Answers the question with a fixed text and records everything else the run shows.
+class RecordingFrontEnd final : public FrontEnd {
+public:
+    explicit RecordingFrontEnd(std::string answer = "0") : answer(std::move(answer)) {}
+
+    std::string ask_chapter_name_offset(std::string_view prompt, std::string_view title) override {
+        asked_prompt = prompt;
+        asked_title = title;
+        ++questions;
+        return answer;
+    }
+    void show_progress(std::string_view text) override { progress.emplace_back(text); }
+    void clear_outputs() override { outputs.clear(); }
+    void add_output(std::string_view page_name) override { outputs.emplace_back(page_name); }
+    void set_busy(bool on) override {
+        busy = on;
+        busy_changes.push_back(on);
+    }
+    void show_failure(const ConversionFailure& f) override {
+        failure_message = f.message();
+        failure_detail = f.detail();
+        failure_kind = f.kind();
+        busy_at_failure = busy;
+    }
+
+    std::string answer;
+    std::string asked_prompt;
+    std::string asked_title;
+    int questions = 0;
+    std::vector<std::string> progress;
+    std::vector<std::string> outputs;
+    bool busy = false;
+    bool busy_at_failure = false;
+    std::vector<bool> busy_changes;
+    std::optional<std::string> failure_message;
+    std::string failure_detail;
+    std::optional<FailureKind> failure_kind;
+};
+
+}  // namespace bookloom::testing
