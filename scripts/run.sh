@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts bookloom-convert with the given arguments
-# (its help when there are none).
+# Installs what is missing, builds, and starts bookloom. With arguments it runs the
+# command-line converter instead: bash scripts/run.sh --answer 2 book.txt
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh >&2
-if [ "$#" -eq 0 ]; then set -- --help; fi
-exec build/bin/bookloom-convert "$@"
+if [ "$#" -gt 0 ]; then
+    exec build/bin/bookloom-convert "$@"
+fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "bookloom needs a desktop session to show its window (no DISPLAY is set)." >&2
+    echo "Without one, try: xvfb-run build/bin/bookloom, or use build/bin/bookloom-convert." >&2
+    exit 1
+fi
+exec build/bin/bookloom

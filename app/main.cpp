@@ -1,0 +1,44 @@
+// bookloom: the desktop program.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <cstring>
+
+#include "platform/dialog_services.h"
+#include "ui/app_icon.h"
+#include "ui/app_state.h"
+#include "ui/main_window.h"
+
+namespace {
+
+// For the start-up benchmark: ends the program once the main window has been painted.
+class QuitAfterPaint final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("bookloom");
+    QApplication::setApplicationVersion(BOOKLOOM_VERSION);
+    QApplication::setWindowIcon(bookloom::app_icon());
+
+    bookloom::AppState state;
+    bookloom::QtDialogServices dialogs;
+    auto* window = new bookloom::MainWindow(state, dialogs, QCoreApplication::applicationDirPath());
+    if (argc > 1 && std::strcmp(argv[1], "--quit-after-paint") == 0) {
+        window->installEventFilter(new QuitAfterPaint(window));
+    }
+    window->show();
+    return QApplication::exec();
+}

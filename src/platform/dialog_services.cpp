@@ -1,0 +1,76 @@
+#include "platform/dialog_services.h"
+
+#include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/help_viewer.h"
+#include "ui/app_icon.h"
+#include "ui/twips.h"
+
+namespace bookloom {
+namespace {
+
+// Long prompts (the chapter-name question runs to some 190 characters) wrap at this width.
+constexpr int kPromptWidth = 5400;
+
+void show_message(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                  const QString& title) {
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.setWindowIcon(app_icon());
+    box.exec();
+}
+
+}  // namespace
+
+QString QtDialogServices::input_box(QWidget* parent, const QString& prompt, const QString& title) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setWindowIcon(app_icon());
+
+    auto* label = new QLabel(prompt, &dialog);
+    label->setWordWrap(true);
+    label->setFixedWidth(twips(&dialog, kPromptWidth));
+    auto* edit = new QLineEdit(&dialog);
+    label->setBuddy(edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    edit->setFocus();
+
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return edit->text();
+}
+
+void QtDialogServices::question_message(QWidget* parent, const QString& text,
+                                        const QString& title) {
+    show_message(parent, QMessageBox::Question, text, title);
+}
+
+void QtDialogServices::warning_message(QWidget* parent, const QString& text, const QString& title) {
+    show_message(parent, QMessageBox::Warning, text, title);
+}
+
+std::optional<QColor> QtDialogServices::choose_color(QWidget* parent, const QColor& initial) {
+    const QColor color = QColorDialog::getColor(initial, parent);
+    if (!color.isValid()) return std::nullopt;
+    return color;
+}
+
+void QtDialogServices::show_help(QWidget* parent, const QString& help_file) {
+    HelpViewer::open(help_file, *this, parent);
+}
+
+}  // namespace bookloom

@@ -1,0 +1,148 @@
+#include "ui/file_lists.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalBlocker>
+#include <QStorageInfo>
+#include <QStyle>
+#include <algorithm>
+
+namespace bookloom {
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+
+bool is_system_mount(const QString& root) {
+    static const QStringList system_roots = {"/proc", "/sys", "/dev", "/run", "/snap", "/boot/efi",
+                                             "/var/lib", "/etc"};
+    return std::any_of(system_roots.begin(), system_roots.end(), [&](const QString& system) {
+        return root == system || root.startsWith(system + '/');
+    }) && !root.startsWith("/run/media/");
+}
+
+QString display_name(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() ? path : name;
+}
+
+}  // namespace
+
+QStringList user_volumes() {
+    QStringList roots{"/"};
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        const QString root = volume.rootPath();
+        if (!volume.isValid() || !volume.isReady() || roots.contains(root)) continue;
+        if (is_system_mount(root) || !QFileInfo(root).isReadable()) continue;
+        roots.append(root);
+    }
+    std::sort(roots.begin() + 1, roots.end());
+    return roots;
+}
+
+QString volume_of(const QString& path, const QStringList& volumes) {
+    const QString clean = QDir::cleanPath(path);
+    QString best = volumes.value(0);
+    for (const QString& root : volumes) {
+        const bool holds = clean == root || root == "/" || clean.startsWith(root + '/');
+        if (holds && root.size() > best.size()) best = root;
+    }
+    return best;
+}
+
+DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        const QString root = itemData(index).toString();
+        emit drive_chosen(root);
+        // A choice the handler refused has already gone back to the previous drive.
+        if (currentIndex() == index) previous_index_ = index;
+    });
+}
+
+QStringList DriveList::volumes() const {
+    QStringList roots;
+    for (int n = 0; n < count(); ++n) roots.append(itemData(n).toString());
+    return roots;
+}
+
+void DriveList::refuse_choice() {
+    const QSignalBlocker blocker(this);
+    setCurrentIndex(previous_index_);
+}
+
+void DriveList::set_volumes(const QStringList& roots) {
+    const QSignalBlocker blocker(this);
+    clear();
+    const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
+    for (const QString& root : roots) addItem(icon, root, root);
+}
+
+void DriveList::show_drive_of(const QString& path) {
+    const QSignalBlocker blocker(this);
+    setCurrentIndex(findData(volume_of(path, volumes())));
+    previous_index_ = currentIndex();
+}
+
+FolderList::FolderList(QWidget* parent) : QListWidget(parent) {
+    connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        const QString target = item->data(kPathRole).toString();
+        if (target != path_) set_path(target);
+    });
+}
+
+bool FolderList::set_path(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isDir() || !info.isReadable() || !QDir(path).isReadable()) return false;
+    path_ = QDir::cleanPath(info.absoluteFilePath());
+    fill();
+    emit path_changed(path_);
+    return true;
+}
+
+void FolderList::fill() {
+    const QSignalBlocker blocker(this);
+    clear();
+    QStringList chain;
+    for (QDir dir(path_);; ) {
+        chain.prepend(dir.absolutePath());
+        if (dir.isRoot() || !dir.cdUp()) break;
+    }
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const auto add = [this](const QIcon& icon, const QString& target, int depth) {
+        auto* item = new QListWidgetItem(icon, QString(depth * 2, ' ') + display_name(target), this);
+        item->setData(kPathRole, target);
+        return item;
+    };
+    QListWidgetItem* current = nullptr;
+    for (int depth = 0; depth < chain.size(); ++depth) current = add(open, chain[depth], depth);
+    const QStringList subfolders =
+        QDir(path_).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QString& name : subfolders) {
+        add(closed, QDir(path_).filePath(name), static_cast<int>(chain.size()));
+    }
+    setCurrentItem(current);
+}
+
+FileList::FileList(const QStringList& extensions, QWidget* parent) : QListWidget(parent) {
+    for (const QString& extension : extensions) filters_.append("*." + extension);
+    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+        const QString name = selected_name();
+        if (!name.isEmpty()) emit file_selected(name);
+    });
+}
+
+void FileList::set_folder(const QString& folder) {
+    const QSignalBlocker blocker(this);
+    folder_ = folder;
+    clear();
+    QDir dir(folder);
+    dir.setNameFilters(filters_);  // QDir matches name filters regardless of case
+    addItems(dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase));
+}
+
+QString FileList::selected_name() const {
+    const auto items = selectedItems();
+    return items.isEmpty() ? QString() : items.front()->text();
+}
+
+}  // namespace bookloom

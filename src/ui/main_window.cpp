@@ -1,0 +1,317 @@
+#include "ui/main_window.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <array>
+
+#include "conversion/conversion.h"
+#include "conversion/failure.h"
+#include "conversion/roman_numerals.h"
+#include "platform/dialog_services.h"
+#include "platform/settings_accessor.h"
+#include "style/settings.h"
+#include "ui/about_box.h"
+#include "ui/app_icon.h"
+#include "ui/app_state.h"
+#include "ui/design_font.h"
+#include "ui/file_lists.h"
+#include "ui/local_text.h"
+#include "ui/twips.h"
+
+namespace bookloom {
+namespace {
+
+const QString kApplicationTitle = QStringLiteral("bookloom");
+constexpr int kClientWidth = 11295;
+constexpr int kClientHeight = 5655;
+constexpr int kCaptionBarHeight = 330;
+constexpr int kValueBarHeight = 255;
+constexpr std::array<int, 7> kPanelWidths = {2440, 1840, 1040, 1840, 1040, 1440, 1440};
+const std::array<QString, 7> kPanelCaptions = {
+    "Status", "Body Background Color", "Body Image", "Table Background Color", "Table Image",
+    "",       ""};
+
+// Calls back whenever the client area changes size, so the status bars can follow the bottom.
+class ClientArea final : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void()> on_resize;
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        if (on_resize) on_resize();
+    }
+};
+
+template <typename Widget>
+Widget* place(Widget* widget, const char* name, int left, int top, int width, int height) {
+    widget->setObjectName(name);
+    widget->setGeometry(twips_rect(widget, left, top, width, height));
+    return widget;
+}
+
+QLabel* centred_label(QWidget* parent, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+std::string file_system_name(const QString& path) {
+    const QByteArray bytes = QFile::encodeName(path);
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+}  // namespace
+
+// The conversion's window-side: the question, progress, the output list, the hourglass and the
+// failure message.
+class WindowFrontEnd final : public FrontEnd {
+public:
+    explicit WindowFrontEnd(MainWindow& window) : window_(window) {}
+    ~WindowFrontEnd() override {
+        if (busy_) QApplication::restoreOverrideCursor();
+    }
+    WindowFrontEnd(const WindowFrontEnd&) = delete;
+    WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
+
+    std::string ask_chapter_name_offset(std::string_view prompt, std::string_view title) override {
+        return to_local(
+            window_.dialogs_.input_box(&window_, from_local(prompt), from_local(title)));
+    }
+    void show_progress(std::string_view text) override {
+        QLabel* panel = window_.StatusBar1->panel(1);
+        panel->setText(from_local(text));
+        panel->repaint();  // the run holds the event loop, so paint now
+    }
+    void clear_outputs() override { window_.List1->clear(); }
+    void add_output(std::string_view page_name) override {
+        window_.List1->addItem(from_local(page_name));
+        window_.List1->viewport()->repaint();
+    }
+    void set_busy(bool busy) override {
+        if (busy == busy_) return;
+        busy_ = busy;
+        if (busy) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        } else {
+            QApplication::restoreOverrideCursor();
+        }
+    }
+    void show_failure(const ConversionFailure& failure) override {
+        window_.dialogs_.question_message(&window_, from_local(failure.message()),
+                                          from_local(kFailureTitle));
+    }
+
+private:
+    MainWindow& window_;
+    bool busy_ = false;
+};
+
+StatusPanels::StatusPanels(const QString& name, int height_twips, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(name);
+    int left = 0;
+    for (std::size_t n = 0; n < kPanelWidths.size(); ++n) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QString("Panel%1").arg(n + 1));
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setTextFormat(Qt::PlainText);
+        label->setGeometry(twips(this, left), 0, twips(this, kPanelWidths[n]),
+                           twips(this, height_twips));
+        left += kPanelWidths[n];
+        panels_[n] = label;
+    }
+}
+
+QLabel* StatusPanels::panel(int number) const { return panels_[number - 1]; }
+
+MainWindow::MainWindow(AppState& state, DialogServices& dialogs, QString program_folder)
+    : state_(state), dialogs_(dialogs), program_folder_(std::move(program_folder)) {
+    setObjectName("Form1");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(kApplicationTitle);
+    setWindowIcon(app_icon());
+    build_controls();
+    build_menus();
+    resize(twips(this, kClientWidth), twips(this, kClientHeight) + menuBar()->sizeHint().height());
+    Form_Load();
+}
+
+void MainWindow::build_controls() {
+    auto* client = new ClientArea(this);
+    client->on_resize = [this] { place_status_bars(); };
+    client_ = client;
+    setCentralWidget(client_);
+    client_->setFont(design_font(client_->font()));
+
+    auto* Image1 = place(new QFrame(client_), "Image1", 0, 120, 4935, 4575);
+    Image1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Image1->setLineWidth(1);
+
+    Drive1 = place(new DriveList(client_), "Drive1", 120, 240, 2655, 315);
+    Dir1 = place(new FolderList(client_), "Dir1", 120, 720, 2655, 3465);
+    File1 = place(new FileList({"txt"}, client_), "File1", 3000, 240, 1815, 3990);
+    auto* Label2 = place(centred_label(client_, "Select Text File to Convert to HTML"), "Label2",
+                         840, 4440, 3135, 255);
+    Command5 = place(new QPushButton("Select Body Properties", client_), "Command5", 5280, 240,
+                     1935, 375);
+    Command6 = place(new QPushButton("Add Table", client_), "Command6", 5280, 720, 1935, 375);
+    Command1 = place(new QPushButton("Fonts", client_), "Command1", 5280, 1200, 1935, 375);
+    place(centred_label(client_, "File to Convert"), "Label1", 5280, 2280, 1935, 255);
+    texttoconvertTxt = place(new QLineEdit(client_), "texttoconvertTxt", 5280, 2640, 1935, 285);
+    Command7 = place(new QPushButton("Convert Text File to HTML", client_), "Command7", 5280, 3120,
+                     1935, 495);
+    place(centred_label(client_, "HTML Output Files"), "HTML", 7800, 240, 2175, 255);
+    List1 = place(new QListWidget(client_), "List1", 7800, 600, 2295, 3570);
+    Image1->lower();
+
+    // The style dialogs are not part of this window yet.
+    for (QPushButton* button : {Command5, Command6, Command1}) button->setEnabled(false);
+
+    StatusBar2 = new StatusPanels("StatusBar2", kCaptionBarHeight, client_);
+    StatusBar1 = new StatusPanels("StatusBar1", kValueBarHeight, client_);
+    for (int n = 1; n <= 7; ++n) {
+        StatusBar2->panel(n)->setText(kPanelCaptions[static_cast<std::size_t>(n - 1)]);
+        if (!kPanelCaptions[static_cast<std::size_t>(n - 1)].isEmpty()) {
+            StatusBar1->panel(n)->setAccessibleDescription(
+                kPanelCaptions[static_cast<std::size_t>(n - 1)]);
+        }
+    }
+
+    const QString area = Label2->text();
+    Drive1->setAccessibleName(area + ": drive");
+    Dir1->setAccessibleName(area + ": folder");
+    File1->setAccessibleName(area + ": file");
+    texttoconvertTxt->setAccessibleName("File to Convert");
+    List1->setAccessibleName("HTML Output Files");
+
+    QWidget* order[] = {Drive1,  Dir1,     File1,           Command5, Command6,
+                        List1,   Command7, texttoconvertTxt, Command1};
+    for (std::size_t n = 0; n + 1 < std::size(order); ++n) setTabOrder(order[n], order[n + 1]);
+
+    connect(Drive1, &DriveList::drive_chosen, this, &MainWindow::Drive1_Change);
+    connect(Dir1, &FolderList::path_changed, this, &MainWindow::Dir1_Change);
+    connect(File1, &FileList::file_selected, this, &MainWindow::File1_Click);
+    connect(Command7, &QPushButton::clicked, this, &MainWindow::Command7_Click);
+}
+
+void MainWindow::build_menus() {
+    QMenuBar* bar = menuBar();
+    QMenu* mnufile = bar->addMenu("&File");
+    mnufile->setObjectName("mnufile");
+    mnufile->addSeparator()->setObjectName("mnubreak");
+    QAction* mnuexit = mnufile->addAction("&Exit");
+    mnuexit->setObjectName("mnuexit");
+    connect(mnuexit, &QAction::triggered, this, &MainWindow::mnuexit_Click);
+
+    QMenu* mnutools = bar->addMenu("&Tools");
+    mnutools->setObjectName("mnutools");
+    for (const auto& [caption, name] : {std::pair{"&Body", "mnubody"}, std::pair{"&Font", "mnufont"},
+                                        std::pair{"&Table", "mnutable"}}) {
+        QAction* entry = mnutools->addAction(caption);
+        entry->setObjectName(name);
+        entry->setEnabled(false);  // the style dialogs are not part of this window yet
+    }
+
+    QAction* mnuconvert = bar->addAction("&Convert");
+    mnuconvert->setObjectName("mnuconvert");
+    connect(mnuconvert, &QAction::triggered, this, &MainWindow::Command7_Click);
+
+    QMenu* mnuhelp = bar->addMenu("&Help");
+    mnuhelp->setObjectName("mnuhelp");
+    QAction* mnucontents = mnuhelp->addAction("&Contents");
+    mnucontents->setObjectName("mnucontents");
+    connect(mnucontents, &QAction::triggered, this, &MainWindow::mnucontents_Click);
+    QAction* mnuabout = mnuhelp->addAction("&About");
+    mnuabout->setObjectName("mnuabout");
+    connect(mnuabout, &QAction::triggered, this, &MainWindow::mnuabout_Click);
+}
+
+void MainWindow::place_status_bars() {
+    const int width = client_->width();
+    const int bottom = client_->height();
+    const int value_height = twips(this, kValueBarHeight);
+    const int caption_height = twips(this, kCaptionBarHeight);
+    StatusBar1->setGeometry(0, bottom - value_height, width, value_height);
+    StatusBar2->setGeometry(0, bottom - value_height - caption_height, width, caption_height);
+}
+
+void MainWindow::Form_Load() {
+    Drive1->set_volumes(user_volumes());
+    Drive1->show_drive_of(QDir::currentPath());
+    Dir1->set_path(program_folder_);
+
+    set_heading_level(state_.style, "H1");
+    SettingsAccessor Init1;
+    load_start_up_settings(Init1, settings_path(file_system_name(program_folder_)), state_.style);
+    compose_start_up_tags(state_.style);
+    refresh_style_panels();
+    (void)roman_numerals();
+    Drive1->setFocus();
+}
+
+void MainWindow::refresh_style_panels() {
+    const PageStyle& style = state_.style;
+    StatusBar1->panel(2)->setText(from_local(style.BGColors));
+    StatusBar1->panel(3)->setText(from_local(style.BackgroundImage));
+    StatusBar1->panel(4)->setText(from_local(style.tablebgcolor));
+    StatusBar1->panel(5)->setText(from_local(style.tableimage));
+}
+
+bool MainWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) Form_Activate();
+    return QMainWindow::event(event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    place_status_bars();
+}
+
+void MainWindow::Form_Activate() { refresh_style_panels(); }
+
+void MainWindow::Drive1_Change(const QString& root) {
+    // The folder list stays where it is when that folder lies on the chosen drive.
+    const QString here = Dir1->path();
+    const QString folder = volume_of(here, Drive1->volumes()) == root ? here : root;
+    if (Dir1->set_path(folder)) return;
+    dialogs_.warning_message(this, QString("The drive \"%1\" cannot be read.").arg(root),
+                             kApplicationTitle);
+    Drive1->refuse_choice();
+}
+
+void MainWindow::Dir1_Change(const QString& path) { File1->set_folder(path); }
+
+void MainWindow::File1_Click(const QString& name) { texttoconvertTxt->setText(name); }
+
+void MainWindow::Command7_Click() {
+    WindowFrontEnd ui(*this);
+    run_conversion(state_.book, state_.style, ui, file_system_name(Dir1->path()),
+                   file_system_name(File1->selected_name()));
+}
+
+void MainWindow::mnucontents_Click() {
+    dialogs_.show_help(this, QDir(program_folder_).filePath("bookloom.HLP"));
+}
+
+void MainWindow::mnuabout_Click() {
+    if (!about_) {
+        about_ = new AboutBox(kApplicationTitle, {BOOKLOOM_VERSION_MAJOR, BOOKLOOM_VERSION_MINOR,
+                                                  BOOKLOOM_VERSION_REVISION});
+    }
+    about_->show();
+    about_->raise();
+    about_->activateWindow();
+}
+
+void MainWindow::mnuexit_Click() { close(); }
+
+}  // namespace bookloom

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace bookloom {
+
+class AboutBox;
+class DialogServices;
+class DriveList;
+class FileList;
+class FolderList;
+struct AppState;
+
+// One bar of seven fixed-width panels, docked to the bottom of the main window.
+class StatusPanels final : public QWidget {
+    Q_OBJECT
+public:
+    StatusPanels(const QString& name, int height_twips, QWidget* parent);
+    [[nodiscard]] QLabel* panel(int number) const;  // 1..7
+
+private:
+    QLabel* panels_[7] = {};
+};
+
+// The main window: chooses the book, starts conversions, lists the pages written and shows the
+// progress and the current style values.
+class MainWindow final : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(AppState& state, DialogServices& dialogs, QString program_folder);
+
+    // Handlers, named after the controls that raise them.
+    void Form_Activate();
+    void Drive1_Change(const QString& root);
+    void Dir1_Change(const QString& path);
+    void File1_Click(const QString& name);
+    void Command7_Click();
+    void mnucontents_Click();
+    void mnuabout_Click();
+    void mnuexit_Click();
+
+    // The values panels 2 to 5 show, from the page style.
+    void refresh_style_panels();
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    friend class WindowFrontEnd;
+
+    void Form_Load();
+    void build_controls();
+    void build_menus();
+    void place_status_bars();
+
+    AppState& state_;
+    DialogServices& dialogs_;
+    QString program_folder_;
+
+    QWidget* client_ = nullptr;
+    DriveList* Drive1 = nullptr;
+    FolderList* Dir1 = nullptr;
+    FileList* File1 = nullptr;
+    QLineEdit* texttoconvertTxt = nullptr;
+    QPushButton* Command5 = nullptr;
+    QPushButton* Command6 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command7 = nullptr;
+    QListWidget* List1 = nullptr;
+    StatusPanels* StatusBar2 = nullptr;
+    StatusPanels* StatusBar1 = nullptr;
+    QPointer<AboutBox> about_;
+};
+
+}  // namespace bookloom

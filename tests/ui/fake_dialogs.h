@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "platform/dialog_services.h"
+
+namespace bookloom::testing {
+
+// Scripted answers for every modal interaction, and a record of what was shown.
+class FakeDialogs final : public DialogServices {
+public:
+    struct Message {
+        QString text;
+        QString title;
+        bool question = false;
+    };
+
+    QString input_box(QWidget*, const QString& prompt, const QString& title) override {
+        prompts.push_back(prompt);
+        prompt_titles.push_back(title);
+        if (answers.empty()) return {};
+        QString answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void question_message(QWidget*, const QString& text, const QString& title) override {
+        messages.push_back({text, title, true});
+    }
+    void warning_message(QWidget*, const QString& text, const QString& title) override {
+        messages.push_back({text, title, false});
+    }
+    std::optional<QColor> choose_color(QWidget*, const QColor& initial) override {
+        color_dialog_initials.push_back(initial);
+        if (colors.empty()) return std::nullopt;
+        auto color = colors.front();
+        colors.pop_front();
+        return color;
+    }
+    void show_help(QWidget*, const QString& help_file) override { help_files.push_back(help_file); }
+
+    std::deque<QString> answers;                   // input box answers, in order
+    std::deque<std::optional<QColor>> colors;      // colour dialog results; nothing = cancel
+    std::vector<QString> prompts;
+    std::vector<QString> prompt_titles;
+    std::vector<Message> messages;
+    std::vector<QColor> color_dialog_initials;
+    std::vector<QString> help_files;
+};
+
+}  // namespace bookloom::testing

@@ -1,0 +1,319 @@
+#include "ui/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <filesystem>
+
+#include "conversion/front_end.h"
+#include "temp_dir.h"
+#include "ui/about_box.h"
+#include "ui/app_state.h"
+#include "ui/fake_dialogs.h"
+#include "ui/file_lists.h"
+
+namespace bookloom {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::write_file;
+
+const fs::path kFixture = fs::path(BOOKLOOM_TEST_DATA) / "two_books";
+
+// A main window on a program folder of its own.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void open_window() {
+        window_ = new MainWindow(state_, dialogs_, QString::fromStdString(dir_.path().string()));
+        window_->show();
+    }
+    void TearDown() override {
+        delete window_.data();
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<AboutBox*>(widget)) delete widget;
+        }
+    }
+
+    template <typename T = QWidget>
+    T* child(const char* name) const {
+        T* found = window_->findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QString panel(const char* bar, int number) const {
+        return child<QWidget>(bar)->findChild<QLabel*>(QString("Panel%1").arg(number))->text();
+    }
+    QStringList output_list() const {
+        QStringList names;
+        auto* list = child<QListWidget>("List1");
+        for (int n = 0; n < list->count(); ++n) names.append(list->item(n)->text());
+        return names;
+    }
+    void select_file(const QString& name) {
+        auto* files = child<FileList>("File1");
+        const auto found = files->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        files->setCurrentItem(found.front());
+    }
+    void trigger(const char* action) { child<QAction>(action)->trigger(); }
+    void put_fixture_book() {
+        fs::copy_file(kFixture / "book.txt", dir_.path() / "book.txt");
+        fs::copy_file(kFixture / "bookloom.ini", dir_.path() / "bookloom.ini");
+    }
+
+    testing::TempDir dir_;
+    AppState state_;
+    testing::FakeDialogs dialogs_;
+    QPointer<MainWindow> window_;
+};
+
+TEST_F(MainWindowTest, StartsOnTheProgramFolderWithTheStoredStyle) {
+    write_file(dir_.path() / "bookloom.ini",
+               "[Body]\nBGColors=Silver\nBackgroundImage=bg.jpg\n[Table]\ntablebgcolor=#FFFFCC\n"
+               "tableimage=t.gif\n[Font]\nHead1stFont=Georgia\nHeadSize=2\nTextSize=3\n");
+    for (const char* name : {"b.txt", "A.TXT", "notes.md", "c.txt.bak"}) {
+        write_file(dir_.path() / name, "x");
+    }
+    open_window();
+
+    EXPECT_EQ(window_->windowTitle(), "bookloom");
+    EXPECT_EQ(child<FolderList>("Dir1")->path().toStdString(), dir_.path().string());
+    auto* files = child<FileList>("File1");
+    ASSERT_EQ(files->count(), 2);
+    EXPECT_EQ(files->item(0)->text(), "A.TXT");
+    EXPECT_EQ(files->item(1)->text(), "b.txt");
+    EXPECT_TRUE(child<QLineEdit>("texttoconvertTxt")->text().isEmpty());
+    EXPECT_EQ(child<QListWidget>("List1")->count(), 0);
+
+    const QStringList captions = {"Status", "Body Background Color", "Body Image",
+                                  "Table Background Color", "Table Image", "", ""};
+    const QStringList values = {"", "Silver", "bg.jpg", "#FFFFCC", "t.gif", "", ""};
+    for (int n = 1; n <= 7; ++n) {
+        EXPECT_EQ(panel("StatusBar2", n), captions[n - 1]) << n;
+        EXPECT_EQ(panel("StatusBar1", n), values[n - 1]) << n;
+    }
+    // The saved heading level and text size apply from the start.
+    EXPECT_EQ(state_.style.heading_open, "<H3>");
+    EXPECT_EQ(state_.style.text_font_tag, "<font face = \",\" size = -1>");
+    EXPECT_EQ(state_.style.heading_font_tag, "<font face = \"Georgia,\" color = \"\">");
+}
+
+TEST_F(MainWindowTest, StartsWithEmptyValuesWithoutASettingsFile) {
+    open_window();
+    for (int n = 1; n <= 7; ++n) EXPECT_EQ(panel("StatusBar1", n), "") << n;
+    EXPECT_EQ(state_.style.heading_open, "<H1>");
+    EXPECT_EQ(state_.style.body_tag,
+              "<body background =\"\" bgcolor = \"\" text = \"\" link = \"\" vlink = \"\" alink = "
+              "\"\" leftmargin = \"\" topmargin = \"\">");
+    EXPECT_EQ(state_.style.table_tag,
+              "<table bgcolor= \"\" background = \"\" border = \"\" cellspacing = \"\" "
+              "cellpadding = \"\" width = \"%\">");
+}
+
+TEST_F(MainWindowTest, ConvertsTheSelectedBook) {
+    put_fixture_book();
+    open_window();
+    select_file("book.txt");
+    EXPECT_EQ(child<QLineEdit>("texttoconvertTxt")->text(), "book.txt");
+    child<QLineEdit>("texttoconvertTxt")->setText("typed.txt");  // nothing reads the text box
+
+    dialogs_.answers = {"2"};
+    QTest::mouseClick(child<QPushButton>("Command7"), Qt::LeftButton);
+
+    ASSERT_EQ(dialogs_.prompts.size(), 1u);
+    EXPECT_EQ(dialogs_.prompts[0], QString::fromUtf8(kChapterNamePrompt.data()));
+    EXPECT_EQ(dialogs_.prompt_titles[0], "Chapter Name");
+    EXPECT_TRUE(dialogs_.messages.empty());
+    const QStringList pages = {"Contents.html", "Book1Chapter1.html", "Book1Chapter2.html",
+                               "Book2Chapter3.html"};
+    EXPECT_EQ(output_list(), pages);
+    EXPECT_EQ(panel("StatusBar1", 1), "Conversion Compelete");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    for (const QString& page : pages) {
+        EXPECT_EQ(read_file(dir_.path() / page.toStdString()),
+                  read_file(kFixture / "expected" / page.toStdString()))
+            << page.toStdString();
+    }
+
+    // The menu command converts again, emptying the list first.
+    dialogs_.answers = {"2"};
+    trigger("mnuconvert");
+    EXPECT_EQ(output_list(), pages);
+}
+
+TEST_F(MainWindowTest, ConvertWithoutASelectedFileShowsTheMessage) {
+    put_fixture_book();
+    open_window();
+    child<QListWidget>("List1")->addItem("from before");
+    QTest::mouseClick(child<QPushButton>("Command7"), Qt::LeftButton);
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, "Please Select a File to Open1 0");
+    EXPECT_EQ(dialogs_.messages[0].title, "KA?");
+    EXPECT_TRUE(dialogs_.messages[0].question);
+    EXPECT_TRUE(dialogs_.prompts.empty());
+    EXPECT_TRUE(output_list().isEmpty());
+    EXPECT_FALSE(fs::exists(dir_.path() / "Contents.html"));
+}
+
+TEST_F(MainWindowTest, CancelledQuestionWritesNothing) {
+    put_fixture_book();
+    open_window();
+    select_file("book.txt");
+    QTest::mouseClick(child<QPushButton>("Command7"), Qt::LeftButton);  // no answer: cancelled
+    EXPECT_TRUE(dialogs_.messages.empty());
+    EXPECT_TRUE(output_list().isEmpty());
+    EXPECT_EQ(panel("StatusBar1", 1), "Reading Text File");
+    EXPECT_FALSE(fs::exists(dir_.path() / "Contents.html"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainWindowTest, FailedRunKeepsTheEarlierPagesListed) {
+    put_fixture_book();
+    fs::create_directory(dir_.path() / "Book1Chapter2.html");
+    open_window();
+    select_file("book.txt");
+    dialogs_.answers = {"2"};
+    QTest::mouseClick(child<QPushButton>("Command7"), Qt::LeftButton);
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, "Please Select a File to Open9 4");
+    EXPECT_EQ(output_list(), (QStringList{"Contents.html", "Book1Chapter1.html"}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainWindowTest, ActivationRefreshesTheStyleValues) {
+    put_fixture_book();
+    open_window();
+    EXPECT_EQ(panel("StatusBar1", 3), "paper.jpg");
+    state_.style.BGColors = "Red";
+    state_.style.tableimage = "new.gif";
+    EXPECT_EQ(panel("StatusBar1", 2), "White");
+
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(window_, &activate);
+    EXPECT_EQ(panel("StatusBar1", 2), "Red");
+    EXPECT_EQ(panel("StatusBar1", 5), "new.gif");
+
+    // A conversion clears the stored body image; the panel shows it at the next activation.
+    select_file("book.txt");
+    dialogs_.answers = {"2"};
+    trigger("mnuconvert");
+    EXPECT_EQ(panel("StatusBar1", 3), "paper.jpg");
+    QApplication::sendEvent(window_, &activate);
+    EXPECT_EQ(panel("StatusBar1", 3), "");
+}
+
+TEST_F(MainWindowTest, HelpAndAboutCommands) {
+    open_window();
+    trigger("mnucontents");
+    ASSERT_EQ(dialogs_.help_files.size(), 1u);
+    EXPECT_EQ(dialogs_.help_files[0].toStdString(), (dir_.path() / "bookloom.HLP").string());
+
+    trigger("mnuabout");
+    trigger("mnuabout");
+    int boxes = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<AboutBox*>(widget) && widget->isVisible()) ++boxes;
+    }
+    EXPECT_EQ(boxes, 1);
+}
+
+TEST_F(MainWindowTest, ExitClosesOnlyTheMainWindow) {
+    open_window();
+    trigger("mnuabout");
+    QPointer<AboutBox> about;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<AboutBox*>(widget)) about = box;
+    }
+    ASSERT_TRUE(about);
+    trigger("mnuexit");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window_.isNull());
+    ASSERT_FALSE(about.isNull());
+    EXPECT_TRUE(about->isVisible());
+}
+
+TEST_F(MainWindowTest, ResizingMovesOnlyTheStatusBars) {
+    open_window();
+    const QRect list = child<QWidget>("List1")->geometry();
+    const QRect convert = child<QWidget>("Command7")->geometry();
+    window_->resize(window_->width() + 200, window_->height() + 120);
+    QApplication::processEvents();
+    EXPECT_EQ(child<QWidget>("List1")->geometry(), list);
+    EXPECT_EQ(child<QWidget>("Command7")->geometry(), convert);
+    auto* client = window_->centralWidget();
+    const QRect values = child<QWidget>("StatusBar1")->geometry();
+    const QRect captions = child<QWidget>("StatusBar2")->geometry();
+    EXPECT_EQ(values.bottom(), client->height() - 1);
+    EXPECT_EQ(values.width(), client->width());
+    EXPECT_EQ(captions.bottom() + 1, values.top());
+    EXPECT_EQ(captions.width(), client->width());
+}
+
+TEST_F(MainWindowTest, UnreadableDriveWarnsAndGoesBack) {
+    open_window();
+    auto* drives = child<DriveList>("Drive1");
+    drives->set_volumes({"/", "/no-such-volume"});
+    drives->show_drive_of("/");
+    const QString folder = child<FolderList>("Dir1")->path();
+    QSignalSpy chosen(drives, &DriveList::drive_chosen);
+    drives->setCurrentIndex(1);
+    emit drives->activated(1);
+    ASSERT_EQ(chosen.count(), 1);
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_TRUE(dialogs_.messages[0].text.contains("/no-such-volume"));
+    EXPECT_EQ(drives->drive(), "/");
+    EXPECT_EQ(child<FolderList>("Dir1")->path(), folder);
+}
+
+TEST_F(MainWindowTest, OpeningAFolderMovesTheFileListButNotTheTextBox) {
+    fs::create_directory(dir_.path() / "books");
+    write_file(dir_.path() / "books" / "inner.txt", "x");
+    write_file(dir_.path() / "outer.txt", "x");
+    open_window();
+    select_file("outer.txt");
+    auto* folders = child<FolderList>("Dir1");
+    const auto items = folders->findItems("books", Qt::MatchEndsWith);
+    ASSERT_EQ(items.size(), 1);
+    emit folders->itemActivated(items.front());
+    EXPECT_EQ(folders->path().toStdString(), (dir_.path() / "books").string());
+    auto* files = child<FileList>("File1");
+    ASSERT_EQ(files->count(), 1);
+    EXPECT_EQ(files->item(0)->text(), "inner.txt");
+    EXPECT_EQ(files->selected_name(), "");
+    EXPECT_EQ(child<QLineEdit>("texttoconvertTxt")->text(), "outer.txt");
+}
+
+TEST_F(MainWindowTest, ControlsCanBeNamedAndFollowTheFocusOrder) {
+    open_window();
+    EXPECT_EQ(child<QWidget>("List1")->accessibleName(), "HTML Output Files");
+    EXPECT_EQ(child<QWidget>("texttoconvertTxt")->accessibleName(), "File to Convert");
+    EXPECT_TRUE(child<QWidget>("File1")->accessibleName().startsWith(
+        "Select Text File to Convert to HTML"));
+    auto* values = child<QWidget>("StatusBar1");
+    EXPECT_EQ(values->findChild<QLabel*>("Panel2")->accessibleDescription(),
+              "Body Background Color");
+
+    const char* order[] = {"Drive1", "Dir1",     "File1",           "Command5", "Command6",
+                           "List1",  "Command7", "texttoconvertTxt", "Command1"};
+    for (std::size_t n = 0; n + 1 < std::size(order); ++n) {
+        QWidget* next = child<QWidget>(order[n])->nextInFocusChain();
+        while (next && next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
+        EXPECT_EQ(next, child<QWidget>(order[n + 1])) << order[n];
+    }
+    // The style dialogs come later; their commands stay unavailable until then.
+    for (const char* name : {"Command5", "Command6", "Command1"}) {
+        EXPECT_FALSE(child<QWidget>(name)->isEnabled()) << name;
+    }
+}
+
+}  // namespace
+}  // namespace bookloom
