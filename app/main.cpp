@@ -13,10 +13,10 @@ namespace {
 
 // For the start-up benchmark: ends the program once the main window has been painted.
 class QuitAfterPaint final : public QObject {
-public:
+  public:
     using QObject::QObject;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -13,11 +13,13 @@ namespace {
 constexpr int kPathRole = Qt::UserRole;
 
 bool is_system_mount(const QString& root) {
-    static const QStringList system_roots = {"/proc", "/sys", "/dev", "/run", "/snap", "/boot/efi",
-                                             "/var/lib", "/etc"};
-    return std::any_of(system_roots.begin(), system_roots.end(), [&](const QString& system) {
-        return root == system || root.startsWith(system + '/');
-    }) && !root.startsWith("/run/media/");
+    static const QStringList system_roots = {"/proc", "/sys",      "/dev",     "/run",
+                                             "/snap", "/boot/efi", "/var/lib", "/etc"};
+    return std::any_of(system_roots.begin(), system_roots.end(),
+                       [&](const QString& system) {
+                           return root == system || root.startsWith(system + '/');
+                       }) &&
+           !root.startsWith("/run/media/");
 }
 
 QString display_name(const QString& path) {
@@ -102,14 +104,15 @@ void FolderList::fill() {
     const QSignalBlocker blocker(this);
     clear();
     QStringList chain;
-    for (QDir dir(path_);; ) {
+    for (QDir dir(path_);;) {
         chain.prepend(dir.absolutePath());
         if (dir.isRoot() || !dir.cdUp()) break;
     }
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
     const auto add = [this](const QIcon& icon, const QString& target, int depth) {
-        auto* item = new QListWidgetItem(icon, QString(depth * 2, ' ') + display_name(target), this);
+        auto* item =
+            new QListWidgetItem(icon, QString(depth * 2, ' ') + display_name(target), this);
         item->setData(kPathRole, target);
         return item;
     };

@@ -17,7 +17,7 @@ namespace bookloom {
 // The drive list: the mounted volumes.
 class DriveList final : public QComboBox {
     Q_OBJECT
-public:
+  public:
     explicit DriveList(QWidget* parent = nullptr);
 
     void set_volumes(const QStringList& roots);
@@ -28,30 +28,29 @@ public:
     // Goes back to the drive shown before the user's last choice.
     void refuse_choice();
 
-signals:
+  signals:
     // The user chose another drive.
     void drive_chosen(const QString& root);
 
-private:
+  private:
     int previous_index_ = -1;
 };
-
 
 // The folder list: the current folder within its path, then its subfolders. Opening an entry
 // (double-click or Enter) moves there.
 class FolderList final : public QListWidget {
     Q_OBJECT
-public:
+  public:
     explicit FolderList(QWidget* parent = nullptr);
 
     // Moves to `path`; false, with nothing changed, when the folder cannot be read.
     bool set_path(const QString& path);
     [[nodiscard]] QString path() const { return path_; }
 
-signals:
+  signals:
     void path_changed(const QString& path);
 
-private:
+  private:
     void fill();
 
     QString path_;
@@ -60,7 +59,7 @@ private:
 // The file list: the files of a folder whose extension is one of the given ones, in any case.
 class FileList final : public QListWidget {
     Q_OBJECT
-public:
+  public:
     FileList(const QStringList& extensions, QWidget* parent = nullptr);
 
     void set_folder(const QString& folder);
@@ -68,11 +67,11 @@ public:
     // The bare name of the selected file; empty when none is selected.
     [[nodiscard]] QString selected_name() const;
 
-signals:
+  signals:
     // An entry was selected, by mouse or keyboard.
     void file_selected(const QString& name);
 
-private:
+  private:
     QStringList filters_;
     QString folder_;
 };

@@ -21,9 +21,14 @@
 #include "ui/about_box.h"
 #include "ui/app_icon.h"
 #include "ui/app_state.h"
+#include "ui/body_dialog.h"
+#include "ui/browse_window.h"
 #include "ui/design_font.h"
+#include "ui/dialog_context.h"
 #include "ui/file_lists.h"
+#include "ui/font_dialog.h"
 #include "ui/local_text.h"
+#include "ui/table_dialog.h"
 #include "ui/twips.h"
 
 namespace bookloom {
@@ -36,16 +41,16 @@ constexpr int kCaptionBarHeight = 330;
 constexpr int kValueBarHeight = 255;
 constexpr std::array<int, 7> kPanelWidths = {2440, 1840, 1040, 1840, 1040, 1440, 1440};
 const std::array<QString, 7> kPanelCaptions = {
-    "Status", "Body Background Color", "Body Image", "Table Background Color", "Table Image",
-    "",       ""};
+    "Status", "Body Background Color", "Body Image", "Table Background Color", "Table Image", "",
+    ""};
 
 // Calls back whenever the client area changes size, so the status bars can follow the bottom.
 class ClientArea final : public QWidget {
-public:
+  public:
     using QWidget::QWidget;
     std::function<void()> on_resize;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent*) override {
         if (on_resize) on_resize();
     }
@@ -64,6 +69,13 @@ QLabel* centred_label(QWidget* parent, const QString& text) {
     return label;
 }
 
+// Shows a window that may already be open in front of the others.
+void bring_to_front(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 std::string file_system_name(const QString& path) {
     const QByteArray bytes = QFile::encodeName(path);
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
@@ -74,7 +86,7 @@ std::string file_system_name(const QString& path) {
 // The conversion's window-side: the question, progress, the output list, the hourglass and the
 // failure message.
 class WindowFrontEnd final : public FrontEnd {
-public:
+  public:
     explicit WindowFrontEnd(MainWindow& window) : window_(window) {}
     ~WindowFrontEnd() override {
         if (busy_) QApplication::restoreOverrideCursor();
@@ -110,7 +122,7 @@ public:
                                           from_local(kFailureTitle));
     }
 
-private:
+  private:
     MainWindow& window_;
     bool busy_ = false;
 };
@@ -133,8 +145,19 @@ StatusPanels::StatusPanels(const QString& name, int height_twips, QWidget* paren
 
 QLabel* StatusPanels::panel(int number) const { return panels_[number - 1]; }
 
-MainWindow::MainWindow(AppState& state, DialogServices& dialogs, QString program_folder)
-    : state_(state), dialogs_(dialogs), program_folder_(std::move(program_folder)) {
+MainWindow::MainWindow(AppState& state, DialogServices& dialogs, QString program_folder,
+                       BrowseFunction browse)
+    : state_(state),
+      dialogs_(dialogs),
+      program_folder_(std::move(program_folder)),
+      browse_(std::move(browse)) {
+    if (!browse_) {
+        // Dialogs may outlive this window: capture only what lives as long as the program.
+        browse_ = [&state, &dialogs, folder = program_folder_,
+                   self = QPointer<QWidget>(this)](QWidget* opener) {
+            show_browse_window(state, folder, opener, self.data(), &dialogs);
+        };
+    }
     setObjectName("Form1");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(kApplicationTitle);
@@ -161,8 +184,8 @@ void MainWindow::build_controls() {
     File1 = place(new FileList({"txt"}, client_), "File1", 3000, 240, 1815, 3990);
     auto* Label2 = place(centred_label(client_, "Select Text File to Convert to HTML"), "Label2",
                          840, 4440, 3135, 255);
-    Command5 = place(new QPushButton("Select Body Properties", client_), "Command5", 5280, 240,
-                     1935, 375);
+    Command5 =
+        place(new QPushButton("Select Body Properties", client_), "Command5", 5280, 240, 1935, 375);
     Command6 = place(new QPushButton("Add Table", client_), "Command6", 5280, 720, 1935, 375);
     Command1 = place(new QPushButton("Fonts", client_), "Command1", 5280, 1200, 1935, 375);
     place(centred_label(client_, "File to Convert"), "Label1", 5280, 2280, 1935, 255);
@@ -172,9 +195,6 @@ void MainWindow::build_controls() {
     place(centred_label(client_, "HTML Output Files"), "HTML", 7800, 240, 2175, 255);
     List1 = place(new QListWidget(client_), "List1", 7800, 600, 2295, 3570);
     Image1->lower();
-
-    // The style dialogs are not part of this window yet.
-    for (QPushButton* button : {Command5, Command6, Command1}) button->setEnabled(false);
 
     StatusBar2 = new StatusPanels("StatusBar2", kCaptionBarHeight, client_);
     StatusBar1 = new StatusPanels("StatusBar1", kValueBarHeight, client_);
@@ -193,14 +213,17 @@ void MainWindow::build_controls() {
     texttoconvertTxt->setAccessibleName("File to Convert");
     List1->setAccessibleName("HTML Output Files");
 
-    QWidget* order[] = {Drive1,  Dir1,     File1,           Command5, Command6,
-                        List1,   Command7, texttoconvertTxt, Command1};
+    QWidget* order[] = {Drive1,           Dir1,    File1, Command5, Command6, List1, Command7,
+                        texttoconvertTxt, Command1};
     for (std::size_t n = 0; n + 1 < std::size(order); ++n) setTabOrder(order[n], order[n + 1]);
 
     connect(Drive1, &DriveList::drive_chosen, this, &MainWindow::Drive1_Change);
     connect(Dir1, &FolderList::path_changed, this, &MainWindow::Dir1_Change);
     connect(File1, &FileList::file_selected, this, &MainWindow::File1_Click);
     connect(Command7, &QPushButton::clicked, this, &MainWindow::Command7_Click);
+    connect(Command5, &QPushButton::clicked, this, &MainWindow::Command5_Click);
+    connect(Command6, &QPushButton::clicked, this, &MainWindow::Command6_Click);
+    connect(Command1, &QPushButton::clicked, this, &MainWindow::Command1_Click);
 }
 
 void MainWindow::build_menus() {
@@ -214,12 +237,15 @@ void MainWindow::build_menus() {
 
     QMenu* mnutools = bar->addMenu("&Tools");
     mnutools->setObjectName("mnutools");
-    for (const auto& [caption, name] : {std::pair{"&Body", "mnubody"}, std::pair{"&Font", "mnufont"},
-                                        std::pair{"&Table", "mnutable"}}) {
-        QAction* entry = mnutools->addAction(caption);
-        entry->setObjectName(name);
-        entry->setEnabled(false);  // the style dialogs are not part of this window yet
-    }
+    QAction* mnubody = mnutools->addAction("&Body");
+    mnubody->setObjectName("mnubody");
+    connect(mnubody, &QAction::triggered, this, &MainWindow::Command5_Click);
+    QAction* mnufont = mnutools->addAction("&Font");
+    mnufont->setObjectName("mnufont");
+    connect(mnufont, &QAction::triggered, this, &MainWindow::mnufont_Click);
+    QAction* mnutable = mnutools->addAction("&Table");
+    mnutable->setObjectName("mnutable");
+    connect(mnutable, &QAction::triggered, this, &MainWindow::Command6_Click);
 
     QAction* mnuconvert = bar->addAction("&Convert");
     mnuconvert->setObjectName("mnuconvert");
@@ -298,6 +324,35 @@ void MainWindow::Command7_Click() {
                    file_system_name(File1->selected_name()));
 }
 
+DialogContext MainWindow::dialog_context() const {
+    return {state_, dialogs_, program_folder_, const_cast<MainWindow*>(this), browse_};
+}
+
+void MainWindow::Command5_Click() {
+    if (!body_) body_ = new BodyDialog(dialog_context());
+    bring_to_front(body_);
+}
+
+void MainWindow::Command6_Click() {
+    if (!table_) table_ = new TableDialog(dialog_context());
+    bring_to_front(table_);
+}
+
+void MainWindow::Command1_Click() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (font_) {
+        bring_to_front(font_);
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    mnufont_Click();  // the dialog ends the hourglass as the last step of its loading
+}
+
+void MainWindow::mnufont_Click() {
+    if (!font_) font_ = new FontDialog(dialog_context());
+    bring_to_front(font_);
+}
+
 void MainWindow::mnucontents_Click() {
     dialogs_.show_help(this, QDir(program_folder_).filePath("bookloom.HLP"));
 }
@@ -307,9 +362,7 @@ void MainWindow::mnuabout_Click() {
         about_ = new AboutBox(kApplicationTitle, {BOOKLOOM_VERSION_MAJOR, BOOKLOOM_VERSION_MINOR,
                                                   BOOKLOOM_VERSION_REVISION});
     }
-    about_->show();
-    about_->raise();
-    about_->activateWindow();
+    bring_to_front(about_);
 }
 
 void MainWindow::mnuexit_Click() { close(); }

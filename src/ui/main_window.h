@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -12,7 +13,11 @@ class QPushButton;
 namespace bookloom {
 
 class AboutBox;
+class BodyDialog;
 class DialogServices;
+class FontDialog;
+class TableDialog;
+struct DialogContext;
 class DriveList;
 class FileList;
 class FolderList;
@@ -21,11 +26,11 @@ struct AppState;
 // One bar of seven fixed-width panels, docked to the bottom of the main window.
 class StatusPanels final : public QWidget {
     Q_OBJECT
-public:
+  public:
     StatusPanels(const QString& name, int height_twips, QWidget* parent);
     [[nodiscard]] QLabel* panel(int number) const;  // 1..7
 
-private:
+  private:
     QLabel* panels_[7] = {};
 };
 
@@ -33,8 +38,13 @@ private:
 // progress and the current style values.
 class MainWindow final : public QMainWindow {
     Q_OBJECT
-public:
-    MainWindow(AppState& state, DialogServices& dialogs, QString program_folder);
+  public:
+    // Shows the Browse window modally over the dialog that asks for it.
+    using BrowseFunction = std::function<void(QWidget* opener)>;
+
+    // Without `browse`, the real Browse window is used.
+    MainWindow(AppState& state, DialogServices& dialogs, QString program_folder,
+               BrowseFunction browse = {});
 
     // Handlers, named after the controls that raise them.
     void Form_Activate();
@@ -42,6 +52,10 @@ public:
     void Dir1_Change(const QString& path);
     void File1_Click(const QString& name);
     void Command7_Click();
+    void Command5_Click();  // Body
+    void Command6_Click();  // Table
+    void Command1_Click();  // Fonts, with the hourglass until the dialog has loaded
+    void mnufont_Click();   // Font, without the hourglass
     void mnucontents_Click();
     void mnuabout_Click();
     void mnuexit_Click();
@@ -49,17 +63,18 @@ public:
     // The values panels 2 to 5 show, from the page style.
     void refresh_style_panels();
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     friend class WindowFrontEnd;
 
     void Form_Load();
     void build_controls();
     void build_menus();
     void place_status_bars();
+    [[nodiscard]] DialogContext dialog_context() const;
 
     AppState& state_;
     DialogServices& dialogs_;
@@ -77,7 +92,11 @@ private:
     QListWidget* List1 = nullptr;
     StatusPanels* StatusBar2 = nullptr;
     StatusPanels* StatusBar1 = nullptr;
+    BrowseFunction browse_;
     QPointer<AboutBox> about_;
+    QPointer<BodyDialog> body_;
+    QPointer<TableDialog> table_;
+    QPointer<FontDialog> font_;
 };
 
 }  // namespace bookloom

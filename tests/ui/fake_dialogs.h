@@ -12,7 +12,7 @@ namespace bookloom::testing {
 
 // Scripted answers for every modal interaction, and a record of what was shown.
 class FakeDialogs final : public DialogServices {
-public:
+  public:
     struct Message {
         QString text;
         QString title;
@@ -42,8 +42,8 @@ public:
     }
     void show_help(QWidget*, const QString& help_file) override { help_files.push_back(help_file); }
 
-    std::deque<QString> answers;                   // input box answers, in order
-    std::deque<std::optional<QColor>> colors;      // colour dialog results; nothing = cancel
+    std::deque<QString> answers;               // input box answers, in order
+    std::deque<std::optional<QColor>> colors;  // colour dialog results; nothing = cancel
     std::vector<QString> prompts;
     std::vector<QString> prompt_titles;
     std::vector<Message> messages;

@@ -14,8 +14,12 @@ using testing::write_file;
 TEST(FileLists, VolumeOfTakesTheLongestMountPoint) {
     const QStringList volumes = {"/", "/home", "/home/ann/usb", "/media/disk"};
     const std::pair<const char*, const char*> cases[] = {
-        {"/", "/"},           {"/usr/share", "/"},          {"/home", "/home"},
-        {"/home/bob", "/home"}, {"/home/ann/usb/x", "/home/ann/usb"}, {"/homework", "/"},
+        {"/", "/"},
+        {"/usr/share", "/"},
+        {"/home", "/home"},
+        {"/home/bob", "/home"},
+        {"/home/ann/usb/x", "/home/ann/usb"},
+        {"/homework", "/"},
         {"/media/disk/", "/media/disk"},
     };
     for (const auto& [path, volume] : cases) EXPECT_EQ(volume_of(path, volumes), volume) << path;

@@ -19,6 +19,7 @@
 #include "ui/app_state.h"
 #include "ui/fake_dialogs.h"
 #include "ui/file_lists.h"
+#include "ui/windows.h"
 
 namespace bookloom {
 namespace {
@@ -31,16 +32,17 @@ const fs::path kFixture = fs::path(BOOKLOOM_TEST_DATA) / "two_books";
 
 // A main window on a program folder of its own.
 class MainWindowTest : public ::testing::Test {
-protected:
+  protected:
     void open_window() {
         window_ = new MainWindow(state_, dialogs_, QString::fromStdString(dir_.path().string()));
         window_->show();
     }
     void TearDown() override {
         delete window_.data();
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (qobject_cast<AboutBox*>(widget)) delete widget;
-        }
+        testing::delete_windows([](QWidget* widget) {
+            return qobject_cast<AboutBox*>(widget) != nullptr ||
+                   QStringList{"Form3", "Form4", "Form5"}.contains(widget->objectName());
+        });
     }
 
     template <typename T = QWidget>
@@ -94,8 +96,13 @@ TEST_F(MainWindowTest, StartsOnTheProgramFolderWithTheStoredStyle) {
     EXPECT_TRUE(child<QLineEdit>("texttoconvertTxt")->text().isEmpty());
     EXPECT_EQ(child<QListWidget>("List1")->count(), 0);
 
-    const QStringList captions = {"Status", "Body Background Color", "Body Image",
-                                  "Table Background Color", "Table Image", "", ""};
+    const QStringList captions = {"Status",
+                                  "Body Background Color",
+                                  "Body Image",
+                                  "Table Background Color",
+                                  "Table Image",
+                                  "",
+                                  ""};
     const QStringList values = {"", "Silver", "bg.jpg", "#FFFFCC", "t.gif", "", ""};
     for (int n = 1; n <= 7; ++n) {
         EXPECT_EQ(panel("StatusBar2", n), captions[n - 1]) << n;
@@ -302,16 +309,16 @@ TEST_F(MainWindowTest, ControlsCanBeNamedAndFollowTheFocusOrder) {
     EXPECT_EQ(values->findChild<QLabel*>("Panel2")->accessibleDescription(),
               "Body Background Color");
 
-    const char* order[] = {"Drive1", "Dir1",     "File1",           "Command5", "Command6",
-                           "List1",  "Command7", "texttoconvertTxt", "Command1"};
+    const char* order[] = {"Drive1",   "Dir1",  "File1",    "Command5",
+                           "Command6", "List1", "Command7", "texttoconvertTxt",
+                           "Command1"};
     for (std::size_t n = 0; n + 1 < std::size(order); ++n) {
         QWidget* next = child<QWidget>(order[n])->nextInFocusChain();
         while (next && next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
         EXPECT_EQ(next, child<QWidget>(order[n + 1])) << order[n];
     }
-    // The style dialogs come later; their commands stay unavailable until then.
     for (const char* name : {"Command5", "Command6", "Command1"}) {
-        EXPECT_FALSE(child<QWidget>(name)->isEnabled()) << name;
+        EXPECT_TRUE(child<QWidget>(name)->isEnabled()) << name;
     }
 }
 

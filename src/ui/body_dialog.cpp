@@ -1,0 +1,272 @@
+#include "ui/body_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include "platform/settings_accessor.h"
+#include "style/colors.h"
+#include "style/page_style.h"
+#include "ui/app_icon.h"
+#include "ui/app_state.h"
+#include "ui/color_button.h"
+#include "ui/design_font.h"
+#include "ui/local_text.h"
+#include "ui/twips.h"
+
+namespace bookloom {
+namespace {
+
+struct RowDesign {
+    const char* label_name;
+    const char* caption;
+    int label_left;
+    int label_width;
+    int label_height;
+    const char* list_name;
+    const char* design_text;
+    const char* button_name;
+    std::int32_t design_color;
+    int top;
+};
+
+// Rows in Setting order.
+constexpr std::array<RowDesign, 5> kRows = {{
+    {"Label1", "Background Color", -120, 1575, 255, "BackgroundColor", "Silver", "BGCmd",
+     kDefaultButtonFace, 720},
+    {"Label3", "Text Color", 120, 1335, 255, "TextColor", "Black", "TextCmd", 0, 1200},
+    {"Label4", "Link Color", 120, 1335, 375, "LinkColor", "Blue", "LinkCmd", 16711680, 1680},
+    {"Visited", "Visited Link Color", 120, 1335, 255, "VisitedLinkColor", "Purple", "VlinkCmd",
+     8388736, 2160},
+    {"ActiveLinkColorlable", "Active Link Color", 120, 1335, 255, "ActiveLinkColor", "Red",
+     "AlinkCmd", 255, 2640},
+}};
+
+struct SampleDesign {
+    const char* name;
+    const char* caption;
+    std::int32_t fore;
+    int top;
+};
+
+constexpr std::array<SampleDesign, 4> kSamples = {{
+    {"Label8", "Text Color", 0, 1200},
+    {"Label9", "Link Color", 16711680, 1680},
+    {"Label10", "Visited Link Color", 12583104, 2160},
+    {"Label11", "Active Link Color", 255, 2640},
+}};
+
+// The index keys of the button colours, in Setting order.
+constexpr std::array<std::string_view, 5> kIndexKeys = {
+    "BGColorsIndex", "BgtextIndex", "BglinkIndex", "BgvlinkIndex", "BgalinkIndex"};
+
+template <typename Widget>
+Widget* place(Widget* widget, const char* name, int left, int top, int width, int height) {
+    widget->setObjectName(name);
+    widget->setGeometry(twips_rect(widget, left, top, width, height));
+    return widget;
+}
+
+QLabel* right_label(QWidget* parent, const char* caption) {
+    auto* label = new QLabel(caption, parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+}  // namespace
+
+BodyDialog::BodyDialog(const DialogContext& context)
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint),
+      context_(context),
+      CommonDialog1(context.dialogs) {
+    setObjectName("Form3");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle("Body");
+    setWindowIcon(app_icon());
+    setFont(design_font(font()));
+    setFixedSize(twips(this, 7650), twips(this, 4920));
+    build_controls();
+    Form_Load();
+}
+
+void BodyDialog::build_controls() {
+    place(right_label(this, "Background Image"), "Label2", 0, 240, 1455, 255);
+    BackgroundImage = place(new QLineEdit(this), "BackgroundImage", 1680, 240, 2175, 285);
+    BackgroundImage->setAccessibleName("Background Image");
+    auto* Command3 = place(new QPushButton("Browse", this), "Command3", 4200, 240, 855, 315);
+    connect(Command3, &QPushButton::clicked, this, &BodyDialog::Command3_Click);
+
+    Label6 = place(new QLabel(this), "Label6", 5400, 600, 1935, 2415);
+    Label6->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Label6->setAutoFillBackground(true);
+    for (std::size_t n = 0; n < kSamples.size(); ++n) {
+        const SampleDesign& design = kSamples[n];
+        samples_[n] =
+            place(new QLabel(design.caption, this), design.name, 5760, design.top, 1215, 255);
+        samples_[n]->setAutoFillBackground(true);  // opaque: the panel colour shows through it
+        set_fore_color(samples_[n], to_qcolor(static_cast<ColorValue>(design.fore)));
+    }
+
+    for (std::size_t n = 0; n < kRows.size(); ++n) {
+        const RowDesign& design = kRows[n];
+        place(right_label(this, design.caption), design.label_name, design.label_left, design.top,
+              design.label_width, design.label_height);
+        auto* list = place(new QComboBox(this), design.list_name, 1680, design.top, 2175, 315);
+        list->setEditable(true);
+        list->setInsertPolicy(QComboBox::NoInsert);
+        list->setEditText(design.design_text);
+        list->setAccessibleName(design.caption);
+        auto* button =
+            place(new ColorButton("Color", this), design.button_name, 4200, design.top, 855, 315);
+        button->set_color_integer(design.design_color);
+        button->setAccessibleName(QString("Color: %1").arg(design.caption));
+        rows_[n] = {list, button};
+        const auto setting = static_cast<Setting>(n);
+        connect(list, &QComboBox::activated, this, [this, setting] { List_Click(setting); });
+        connect(button, &QPushButton::clicked, this, [this, setting] { Color_Click(setting); });
+    }
+
+    place(new QLabel("Top Margin", this), "TopMarginlbl", 360, 3120, 1095, 255);
+    tmarginTxt = place(new QLineEdit("0", this), "tmarginTxt", 1680, 3120, 2175, 285);
+    tmarginTxt->setAccessibleName("Top Margin");
+    place(new QLabel("Left Margin", this), "Label5", 360, 3600, 1095, 255);
+    lMarginTxt = place(new QLineEdit("0", this), "lMarginTxt", 1680, 3600, 2175, 285);
+    lMarginTxt->setAccessibleName("Left Margin");
+
+    auto* Command1 = place(new QPushButton("OK", this), "Command1", 480, 4320, 1335, 255);
+    auto* Command2 = place(new QPushButton("Cancel", this), "Command2", 2280, 4320, 1335, 255);
+    SaveSettingsChk = place(new QCheckBox("Save Setting on Exit", this), "SaveSettingsChk", 4440,
+                            4320, 2295, 255);
+    connect(Command1, &QPushButton::clicked, this, &BodyDialog::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &BodyDialog::Command2_Click);
+    Label6->lower();
+}
+
+const BodyDialog::Row& BodyDialog::row(Setting setting) const {
+    return rows_[static_cast<std::size_t>(setting)];
+}
+
+void BodyDialog::Form_Load() {
+    place_on_main_window(this, context_);
+    SettingsAccessor Init1;
+    Init1.set_file(context_.settings_file());
+    Init1.set_section("Body");
+
+    // The background colour goes to its button and the four sample captions, each read anew.
+    Init1.set_key(std::string(kIndexKeys[0]));
+    if (const auto value = stored_color_integer(Init1))
+        row(Setting::Background).button->set_color_integer(*value);
+    for (QLabel* sample : samples_) {
+        if (const auto value = stored_color_integer(Init1)) {
+            set_back_color(sample, color_of_integer(*value, palette()));
+        }
+    }
+    for (const Setting setting :
+         {Setting::Text, Setting::Link, Setting::ActiveLink, Setting::VisitedLink}) {
+        Init1.set_key(std::string(kIndexKeys[static_cast<std::size_t>(setting)]));
+        if (const auto value = stored_color_integer(Init1))
+            row(setting).button->set_color_integer(*value);
+    }
+
+    const PageStyle& style = context_.state.style;
+    row(Setting::Background).list->setEditText(from_local(style.BGColors));
+    row(Setting::Text).list->setEditText(from_local(style.Bgtext));
+    row(Setting::Link).list->setEditText(from_local(style.Bglink));
+    row(Setting::ActiveLink).list->setEditText(from_local(style.Bgalink));
+    row(Setting::VisitedLink).list->setEditText(from_local(style.Bgvlink));
+    tmarginTxt->setText(from_local(style.Bgtopmargin));
+    lMarginTxt->setText(from_local(style.Bgleftmargin));
+
+    set_back_color(Label6, row(Setting::Background).button->shown_color());
+    for (const Setting setting :
+         {Setting::Text, Setting::Link, Setting::VisitedLink, Setting::ActiveLink}) {
+        set_fore_color(samples_[static_cast<std::size_t>(setting) - 1],
+                       row(setting).button->shown_color());
+    }
+    BackgroundImage->setText(from_local(style.BackgroundImage));
+
+    QStringList names;
+    for (const NamedColor& color : kColorNames)
+        names.append(
+            QString::fromLatin1(color.name.data(), static_cast<qsizetype>(color.name.size())));
+    for (const Row& r : rows_) {
+        // Filling an editable list would put its first entry into the field; the texts stay.
+        const QSignalBlocker blocker(r.list);
+        const QString text = r.list->currentText();
+        r.list->addItems(names);
+        r.list->setCurrentIndex(-1);
+        r.list->setEditText(text);
+    }
+}
+
+void BodyDialog::preview(Setting setting, const QColor& color) {
+    if (setting == Setting::Background) {
+        set_back_color(Label6, color);
+        for (QLabel* sample : samples_) set_back_color(sample, color);
+        return;
+    }
+    set_fore_color(samples_[static_cast<std::size_t>(setting) - 1], color);
+}
+
+void BodyDialog::List_Click(Setting setting) {
+    const Row& r = row(setting);
+    color_name = to_local(r.list->currentText());
+    const auto value = TextColor1(color_name);
+    if (!value) return;  // only typed text can miss the table, and typing is no choice
+    r.button->set_color_integer(static_cast<std::int32_t>(*value));
+    preview(setting, to_qcolor(*value));
+}
+
+void BodyDialog::Color_Click(Setting setting) {
+    if (setting == Setting::Text) CommonDialog1.set_cancel_raises(true);
+    CommonDialog1.set_flags(ColorPicker::kInitialColorFlag);
+    if (!CommonDialog1.show_color(this)) return;
+    const ColorValue c = CommonDialog1.color();
+    const Row& r = row(setting);
+    if (setting == Setting::Background) {
+        set_back_color(Label6, to_qcolor(c));
+        r.button->set_color_integer(static_cast<std::int32_t>(c));
+        r.list->setEditText(from_local(html_color_text(c)));
+        for (QLabel* sample : samples_) set_back_color(sample, to_qcolor(c));
+        return;
+    }
+    preview(setting, to_qcolor(c));
+    r.button->set_color_integer(static_cast<std::int32_t>(c));
+    r.list->setEditText(from_local(html_color_text(c)));
+}
+
+void BodyDialog::Command3_Click() {
+    if (context_.browse) context_.browse(this);
+    BackgroundImage->setText(from_local(context_.state.picked_image));
+}
+
+void BodyDialog::Command1_Click() {
+    PageStyle& style = context_.state.style;
+    style.BackgroundImage = to_local(BackgroundImage->text());
+    style.BGColors = to_local(row(Setting::Background).list->currentText());
+    style.Bgtext = to_local(row(Setting::Text).list->currentText());
+    style.Bglink = to_local(row(Setting::Link).list->currentText());
+    style.Bgalink = to_local(row(Setting::ActiveLink).list->currentText());
+    style.Bgvlink = to_local(row(Setting::VisitedLink).list->currentText());
+    style.Bgtopmargin = to_local(tmarginTxt->text());
+    style.Bgleftmargin = to_local(lMarginTxt->text());
+    style.body_tag =
+        compose_body_tag(style.BackgroundImage, style.BGColors, style.Bgtext, style.Bglink,
+                         style.Bgvlink, style.Bgalink, style.Bgleftmargin, style.Bgtopmargin);
+    if (SaveSettingsChk->isChecked()) {
+        ControlValues controls;
+        for (std::size_t n = 0; n < rows_.size(); ++n) {
+            controls[kIndexKeys[n]] = rows_[n].button->color_integer();
+        }
+        save_section_or_warn(context_, this, kBodySection, controls);
+    }
+    close();
+}
+
+void BodyDialog::Command2_Click() { close(); }
+
+}  // namespace bookloom

@@ -1,0 +1,42 @@
+#include "ui/dialog_context.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "platform/dialog_services.h"
+#include "platform/settings_accessor.h"
+#include "ui/app_state.h"
+#include "ui/local_text.h"
+
+namespace bookloom {
+
+std::string DialogContext::settings_file() const {
+    const QByteArray folder = QFile::encodeName(program_folder);
+    return settings_path(
+        std::string_view(folder.constData(), static_cast<std::size_t>(folder.size())));
+}
+
+void place_on_main_window(QWidget* dialog, const DialogContext& context) {
+    if (context.main_window) dialog->move(context.main_window->pos());
+}
+
+std::optional<std::int32_t> stored_color_integer(SettingsAccessor& accessor) {
+    return parse_color_integer(accessor.get_value());
+}
+
+bool save_section_or_warn(const DialogContext& context, QWidget* parent,
+                          const SectionTable& section, const ControlValues& controls) {
+    SettingsAccessor Init1;
+    const auto problem =
+        save_section(Init1, context.settings_file(), section, context.state.style, controls);
+    if (!problem) return true;
+    context.dialogs.warning_message(
+        parent,
+        QString("The settings could not be saved in \"%1\".\n\n%2\n\nThe choices apply until the "
+                "program ends.")
+            .arg(from_local(context.settings_file()), from_local(*problem)),
+        QStringLiteral("bookloom"));
+    return false;
+}
+
+}  // namespace bookloom

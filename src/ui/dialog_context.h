@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "style/settings.h"
+
+namespace bookloom {
+
+class DialogServices;
+struct AppState;
+
+// What a style dialog works with, handed in when it is created.
+struct DialogContext {
+    AppState& state;
+    DialogServices& dialogs;
+    QString program_folder;
+    // The main window, whose top-left corner the dialogs take; null once it has closed.
+    QPointer<QWidget> main_window;
+    // Shows the Browse window modally over `opener`; it leaves its result in state.picked_image.
+    std::function<void(QWidget* opener)> browse;
+
+    [[nodiscard]] std::string settings_file() const;
+};
+
+// Moves a dialog's top-left corner onto the main window's, when there is one.
+void place_on_main_window(QWidget* dialog, const DialogContext& context);
+
+// The colour integer stored under the accessor's current key, if it holds a whole number.
+[[nodiscard]] std::optional<std::int32_t> stored_color_integer(class SettingsAccessor& accessor);
+
+// Saves one section of the settings file; a failure is shown as a warning naming the file and
+// the reason. Returns true when the section was written.
+bool save_section_or_warn(const DialogContext& context, QWidget* parent,
+                          const SectionTable& section, const ControlValues& controls);
+
+}  // namespace bookloom

@@ -1,0 +1,296 @@
+#include "ui/font_dialog.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <algorithm>
+#include <string>
+#include <tuple>
+
+#include "platform/settings_accessor.h"
+#include "style/colors.h"
+#include "style/page_style.h"
+#include "style/settings.h"
+#include "ui/app_icon.h"
+#include "ui/app_state.h"
+#include "ui/color_button.h"
+#include "ui/design_font.h"
+#include "ui/local_text.h"
+#include "ui/twips.h"
+
+namespace bookloom {
+namespace {
+
+constexpr int kClientWidth = 7605;
+constexpr int kClientHeight = 6090;
+
+// Captions of the option groups, by the option index the settings file stores.
+const std::array<QString, 6> kHeadSizeCaptions = {"H1", "H2", "H3", "H4", "H5", "H6"};
+const std::array<QString, 5> kFontSizeCaptions = {"+2", "+1", "Standard", "-1", "-2"};
+constexpr int kCreatedHeadSize = 0;  // "H1"
+constexpr int kCreatedFontSize = 2;  // "Standard"
+
+// Options sit inside their frame; these are their tops there, in the order of their index.
+constexpr std::array<int, 6> kHeadSizeTops = {360, 720, 1080, 1440, 1800, 2160};
+constexpr std::array<int, 5> kFontSizeTops = {360, 840, 1320, 1800, 2280};
+
+// An option takes a click anywhere in its area, not only on its circle and caption: the design
+// gives each option a wide area for a short caption.
+class OptionButton final : public QRadioButton {
+  public:
+    using QRadioButton::QRadioButton;
+
+  protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+template <typename Widget>
+Widget* place(Widget* widget, const char* name, int left, int top, int width, int height) {
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(twips_rect(widget, left, top, width, height));
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const QString& text, Qt::Alignment alignment) {
+    auto* created = new QLabel(text, parent);
+    created->setAlignment(alignment | Qt::AlignTop);
+    return created;
+}
+
+QComboBox* font_list(QWidget* parent) {
+    auto* list = new QComboBox(parent);
+    list->setEditable(true);
+    // Typed names are used as they stand but never join the list, which holds the screen's
+    // fonts only and stays sorted.
+    list->setInsertPolicy(QComboBox::NoInsert);
+    // The size is fixed by the design; measuring thousands of names for a size hint is wasted.
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // A name typed (or completed) and confirmed with Enter or by leaving the field is still typed,
+    // not chosen from the list. The list's own completer and its end-of-editing match would
+    // report it as a choice; this completer raises none, and that match is cut off.
+    QObject::disconnect(list->lineEdit(), &QLineEdit::editingFinished, list, nullptr);
+    auto* completer = new QCompleter(list->model(), list);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::InlineCompletion);
+    // The line edit deletes the list's own completer, which it owns, when this one replaces it.
+    list->lineEdit()->setCompleter(completer);
+    return list;
+}
+
+// Alphabetical regardless of case, as font names are read; names differing only in case keep a
+// fixed order among themselves.
+QStringList sorted_families(QStringList families) {
+    std::sort(families.begin(), families.end(), [](const QString& a, const QString& b) {
+        const int order = QString::compare(a, b, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a < b;
+    });
+    return families;
+}
+
+template <std::size_t N>
+int selected_index(const std::array<QRadioButton*, N>& options) {
+    for (std::size_t n = 0; n < N; ++n) {
+        if (options[n]->isChecked()) return static_cast<int>(n);
+    }
+    return 0;  // a group always has its selection from creation on
+}
+
+}  // namespace
+
+FontDialog::FontDialog(const DialogContext& context, QStringList families)
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint),
+      context_(context),
+      CommonDialog1(context.dialogs) {
+    setObjectName(QStringLiteral("Form5"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Font"));
+    setWindowIcon(app_icon());
+    setFont(design_font(font()));
+    setFixedSize(twips(this, kClientWidth), twips(this, kClientHeight));
+    build_controls();
+    Form_Load(std::move(families));
+}
+
+void FontDialog::build_controls() {
+    place(label(this, QStringLiteral("Heading Properties"), Qt::AlignHCenter), "label1", 720, 120,
+          1815, 255);
+    place(label(this, QStringLiteral("Text Properties"), Qt::AlignHCenter), "Label2", 4560, 120,
+          2655, 375);
+    place(label(this, QStringLiteral("1st Choice Font"), Qt::AlignLeft), "Label3", 3120, 480, 1335,
+          255);
+    place(label(this, QStringLiteral("2nd Choice Font"), Qt::AlignHCenter), "Label4", 3000, 960,
+          1455, 255);
+    place(label(this, QStringLiteral("Font Color"), Qt::AlignHCenter), "Label5", 3120, 1440, 1335,
+          255);
+
+    // Created column by column, so the tab order runs through the heading settings first.
+    Head1stFontCmb = place(font_list(this), "Head1stFontCmb", 240, 480, 2655, 315);
+    Head2ndFontCmb = place(font_list(this), "Head2ndFontCmb", 240, 960, 2655, 315);
+    Head2ndFontCmb->setEnabled(false);
+    Text2 = place(new QLineEdit(this), "Text2", 240, 1440, 975, 285);
+    Command2 =
+        place(new ColorButton(QStringLiteral("Color"), this), "Command2", 1680, 1440, 1215, 255);
+
+    auto* Frame2 = place(new QGroupBox(QStringLiteral("Book Title Size"), this), "Frame2", 600,
+                         2040, 1575, 2775);
+    head_sizes_ = new QButtonGroup(this);
+    for (std::size_t n = 0; n < HeadSizeOpt.size(); ++n) {
+        HeadSizeOpt[n] = place(new OptionButton(kHeadSizeCaptions[n], Frame2), "HeadSizeOpt", 360,
+                               kHeadSizeTops[n], 1200, 255);
+        head_sizes_->addButton(HeadSizeOpt[n], static_cast<int>(n));
+    }
+
+    FirstFontCmb = place(font_list(this), "FirstFontCmb", 4680, 480, 2655, 315);
+    SecondFontCmb = place(font_list(this), "SecondFontCmb", 4680, 960, 2655, 315);
+    SecondFontCmb->setEnabled(false);
+
+    auto* Frame1 =
+        place(new QGroupBox(QStringLiteral("Font Size"), this), "Frame1", 5280, 2040, 1575, 2775);
+    font_sizes_ = new QButtonGroup(this);
+    for (std::size_t n = 0; n < FontSizeOpt.size(); ++n) {
+        const int height = n + 1 == FontSizeOpt.size() ? 375 : 255;
+        FontSizeOpt[n] = place(new OptionButton(kFontSizeCaptions[n], Frame1), "FontSizeOpt", 360,
+                               kFontSizeTops[n], 1200, height);
+        font_sizes_->addButton(FontSizeOpt[n], static_cast<int>(n));
+    }
+
+    ssChk = place(new QCheckBox(QStringLiteral("Save Setting on Exit"), this), "ssChk", 3120, 5040,
+                  2055, 255);
+    Command3 =
+        place(new QPushButton(QStringLiteral("OK"), this), "Command3", 1320, 5520, 1935, 375);
+    Command4 =
+        place(new QPushButton(QStringLiteral("Cancel"), this), "Command4", 3840, 5520, 1815, 375);
+
+    // Label3 and Label4 name their row in both columns; the column heading tells the two apart.
+    const QString heading = QStringLiteral("Heading Properties");
+    const QString text = QStringLiteral("Text Properties");
+    for (auto [list, name, column] : {std::tuple{Head1stFontCmb, "1st Choice Font", heading},
+                                      std::tuple{Head2ndFontCmb, "2nd Choice Font", heading},
+                                      std::tuple{FirstFontCmb, "1st Choice Font", text},
+                                      std::tuple{SecondFontCmb, "2nd Choice Font", text}}) {
+        list->setAccessibleName(QLatin1String(name));
+        list->setAccessibleDescription(column);
+    }
+    Text2->setAccessibleName(QStringLiteral("Font Color"));
+
+    // The design state: selected before the handlers are connected, so creating runs none.
+    HeadSizeOpt[kCreatedHeadSize]->setChecked(true);
+    FontSizeOpt[kCreatedFontSize]->setChecked(true);
+
+    connect(Head1stFontCmb, &QComboBox::activated, this, &FontDialog::Head1stFontCmb_Click);
+    connect(FirstFontCmb, &QComboBox::activated, this, &FontDialog::FirstFontCmb_Click);
+    connect(head_sizes_, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
+        if (checked) HeadSizeOpt_Click(index);
+    });
+    connect(font_sizes_, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
+        if (checked) FontSizeOpt_Click(index);
+    });
+    connect(Command2, &QPushButton::clicked, this, &FontDialog::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &FontDialog::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, &FontDialog::Command4_Click);
+}
+
+void FontDialog::Form_Load(QStringList families) {
+    place_on_main_window(this, context_);
+
+    // Sorted once and added in one go: the lists hold thousands of names on some systems.
+    const QStringList names = sorted_families(std::move(families));
+    for (QComboBox* list : {Head1stFontCmb, Head2ndFontCmb, FirstFontCmb, SecondFontCmb}) {
+        list->addItems(names);
+    }
+
+    const PageStyle& style = context_.state.style;
+    Head1stFontCmb->setEditText(from_local(style.Head1stFont));
+    Head2ndFontCmb->setEditText(from_local(style.Head2ndFont));
+    FirstFontCmb->setEditText(from_local(style.FirstFont));
+    SecondFontCmb->setEditText(from_local(style.SecondFont));
+    Text2->setText(from_local(style.HeadingColor));
+
+    // The stored option indices count only as the exact digits a save writes. Each index is
+    // read anew, as every look at the file may find it changed.
+    SettingsAccessor Init1;
+    Init1.set_file(context_.settings_file());
+    Init1.set_section(std::string(kFontSection.name));
+    Init1.set_key("HeadSize");
+    for (std::size_t n = 0; n < HeadSizeOpt.size(); ++n) {
+        if (Init1.get_value() == std::to_string(n)) HeadSizeOpt[n]->setChecked(true);
+    }
+    Init1.set_key("TextSize");
+    for (std::size_t n = 0; n < FontSizeOpt.size(); ++n) {
+        if (Init1.get_value() == std::to_string(n)) FontSizeOpt[n]->setChecked(true);
+    }
+    Init1.set_key("HeadingColorIndex");
+    // A missing or unreadable colour leaves the button's plain face.
+    if (const auto color = stored_color_integer(Init1)) Command2->set_color_integer(*color);
+    Init1.set_key("HeadingColor");
+    Text2->setText(from_local(Init1.get_value()));
+
+    // The main window shows the hourglass while the lists fill; loading is over now.
+    while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
+}
+
+void FontDialog::Head1stFontCmb_Click() { Head2ndFontCmb->setEnabled(true); }
+
+void FontDialog::FirstFontCmb_Click() { SecondFontCmb->setEnabled(true); }
+
+void FontDialog::HeadSizeOpt_Click(int index) {
+    context_.state.style.heading_level = to_local(HeadSizeOpt.at(index)->text());
+}
+
+void FontDialog::FontSizeOpt_Click(int index) {
+    context_.state.style.text_size = to_local(FontSizeOpt.at(index)->text());
+}
+
+void FontDialog::Command2_Click() {
+    CommonDialog1.set_flags(ColorPicker::kInitialColorFlag);
+    // Cancel-raises stays off here, so a cancel comes back as the colour the picker opened on.
+    if (!CommonDialog1.show_color(this)) return;
+    const ColorValue color = CommonDialog1.color();
+    Command2->set_color_integer(static_cast<std::int32_t>(color));
+    PageStyle& style = context_.state.style;
+    style.HeadingColor = html_color_text(color);
+    Text2->setText(from_local(style.HeadingColor));
+}
+
+void FontDialog::Command3_Click() {
+    PageStyle& style = context_.state.style;
+    if (style.heading_level.empty()) style.heading_level = "H1";
+    if (style.text_size.empty() || style.text_size == "Standard") style.text_size = "3";
+    set_heading_level(style, style.heading_level);
+
+    const std::string head1 = to_local(Head1stFontCmb->currentText());
+    const std::string head2 = to_local(Head2ndFontCmb->currentText());
+    const std::string first = to_local(FirstFontCmb->currentText());
+    const std::string second = to_local(SecondFontCmb->currentText());
+    // The colour the Color button set; what is typed into Text2 does not count.
+    style.heading_font_tag = compose_heading_font_tag(head1, head2, style.HeadingColor);
+    style.text_font_tag = compose_text_font_tag(first, second, style.text_size);
+
+    // Kept, so that the next opening shows the fonts in use rather than those of start-up, and a
+    // later OK there does not bring the old fonts back.
+    style.Head1stFont = head1;
+    style.Head2ndFont = head2;
+    style.FirstFont = first;
+    style.SecondFont = second;
+
+    if (ssChk->isChecked()) {
+        // The choices apply for this run even when they cannot be stored.
+        save_section_or_warn(context_, this, kFontSection,
+                             {{"HeadingColorIndex", Command2->color_integer()},
+                              {"HeadSize", selected_index(HeadSizeOpt)},
+                              {"TextSize", selected_index(FontSizeOpt)}});
+    }
+    close();
+}
+
+void FontDialog::Command4_Click() { close(); }
+
+}  // namespace bookloom

@@ -1,0 +1,253 @@
+#include "ui/browse_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "temp_dir.h"
+#include "ui/app_state.h"
+#include "ui/fake_dialogs.h"
+#include "ui/file_lists.h"
+
+namespace bookloom {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::write_file;
+
+const QSize kSkySize(40, 25);
+const QSize kPhotoSize(30, 60);
+
+// A JPEG picture of the given size, whatever the file's name says.
+void write_picture(const fs::path& path, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "JPEG"));
+}
+
+// A program folder holding two pictures, a text file and a file that is no picture.
+class BrowseWindowTest : public ::testing::Test {
+  protected:
+    BrowseWindowTest() {
+        write_picture(dir_.path() / "sky.gif", kSkySize);
+        write_picture(dir_.path() / "photo.JPG", kPhotoSize);
+        write_file(dir_.path() / "notes.txt", "not a picture");
+        write_file(dir_.path() / "broken.gif", "GIF89a\x01garbage");
+        main_.move(150, 90);
+    }
+
+    void open(QWidget* main_window, QWidget* opener = nullptr, DialogServices* dialogs = nullptr) {
+        window_ = new BrowseWindow(state_, folder(), opener, main_window, dialogs);
+        window_->show();
+    }
+    void TearDown() override { delete window_.data(); }
+
+    QString folder() const { return QString::fromStdString(dir_.path().string()); }
+    template <typename T = QWidget>
+    T* child(const char* name) const {
+        T* found = window_->findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QStringList listed() const {
+        QStringList names;
+        auto* files = child<FileList>("File1");
+        for (int n = 0; n < files->count(); ++n) names.append(files->item(n)->text());
+        return names;
+    }
+    void select(const QString& name) {
+        auto* files = child<FileList>("File1");
+        const auto found = files->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        files->setCurrentItem(found.front());
+    }
+    QString text() const { return child<QLineEdit>("Text1")->text(); }
+    // The size of the picture shown; nothing when the preview is empty.
+    std::optional<QSize> preview() const {
+        const QPixmap shown = child<QLabel>("Picture1")->pixmap();
+        if (shown.isNull()) return std::nullopt;
+        return shown.size();
+    }
+
+    testing::TempDir dir_;
+    AppState state_;
+    QWidget main_;  // stands in for the main window
+    QPointer<BrowseWindow> window_;
+};
+
+TEST_F(BrowseWindowTest, OpensAfreshOnTheProgramFolder) {
+    open(&main_);
+    EXPECT_EQ(window_->objectName(), "Form2");
+    EXPECT_EQ(window_->windowTitle(), "Browse");
+    EXPECT_EQ(child<FolderList>("Dir1")->path(), folder());
+    EXPECT_EQ(child<DriveList>("Drive1")->drive(),
+              volume_of(folder(), child<DriveList>("Drive1")->volumes()));
+    EXPECT_EQ(listed(), (QStringList{"broken.gif", "photo.JPG", "sky.gif"}));
+    EXPECT_EQ(child<FileList>("File1")->selected_name(), "");
+    EXPECT_EQ(text(), "");
+    EXPECT_EQ(preview(), std::nullopt);
+    EXPECT_EQ(child<QLabel>("Label1")->text(), "Preveiw");
+}
+
+TEST_F(BrowseWindowTest, SelectionShowsTheNameAndAnUnscaledPreview) {
+    open(&main_);
+    const std::pair<const char*, std::optional<QSize>> selections[] = {
+        {"sky.gif", kSkySize},
+        {"broken.gif", std::nullopt},  // clears the earlier preview
+        {"photo.JPG", kPhotoSize},
+    };
+    for (const auto& [name, size] : selections) {
+        SCOPED_TRACE(name);
+        select(name);
+        EXPECT_EQ(text(), name);
+        EXPECT_EQ(preview(), size);
+    }
+
+    // Typing previews the selected file again, whatever is typed.
+    child<QLabel>("Picture1")->clear();
+    child<QLineEdit>("Text1")->setText("sky.gif");
+    EXPECT_EQ(preview(), kPhotoSize);
+    // With nothing selected, typing empties the preview.
+    child<FileList>("File1")->clearSelection();
+    child<QLineEdit>("Text1")->setText("photo");
+    EXPECT_EQ(preview(), std::nullopt);
+}
+
+TEST_F(BrowseWindowTest, AnotherFolderDropsTheSelectionButNotTheText) {
+    fs::create_directory(dir_.path() / "more");
+    // Only JPEG and GIF pictures are shown, whatever the name says.
+    QImage drawn(10, 10, QImage::Format_RGB32);
+    drawn.fill(Qt::red);
+    ASSERT_TRUE(
+        drawn.save(QString::fromStdString((dir_.path() / "more" / "drawn.gif").string()), "PNG"));
+    open(&main_);
+    select("sky.gif");
+    ASSERT_TRUE(child<FolderList>("Dir1")->set_path(folder() + "/more"));
+    EXPECT_EQ(listed(), QStringList{"drawn.gif"});
+    EXPECT_EQ(child<FileList>("File1")->selected_name(), "");
+    EXPECT_EQ(text(), "sky.gif");
+    EXPECT_EQ(preview(), kSkySize);
+
+    select("drawn.gif");
+    EXPECT_EQ(preview(), std::nullopt);
+    QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
+    EXPECT_EQ(state_.picked_image, "drawn.gif");  // a file without preview can still be chosen
+}
+
+TEST_F(BrowseWindowTest, OkStoresTheBareNameCancelAndCloseLeaveIt) {
+    enum class Close { Ok, Cancel, CloseBox };
+    struct Case {
+        const char* name;
+        const char* selection;  // nullptr: no file selected
+        Close how;
+        std::string picked;
+        int result;
+    };
+    const Case cases[] = {
+        {"OK with a file", "sky.gif", Close::Ok, "sky.gif", QDialog::Accepted},
+        {"OK without a file", nullptr, Close::Ok, "", QDialog::Accepted},
+        {"Cancel", "sky.gif", Close::Cancel, "earlier.jpg", QDialog::Rejected},
+        {"close box", "photo.JPG", Close::CloseBox, "earlier.jpg", QDialog::Rejected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state_.picked_image = "earlier.jpg";
+        open(&main_);
+        if (c.selection != nullptr) select(c.selection);
+        switch (c.how) {
+            case Close::Ok:
+                QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
+                break;
+            case Close::Cancel:
+                QTest::mouseClick(child<QPushButton>("Command2"), Qt::LeftButton);
+                break;
+            case Close::CloseBox:
+                window_->close();
+                break;
+        }
+        EXPECT_EQ(state_.picked_image, c.picked);
+        EXPECT_EQ(window_->result(), c.result);
+        EXPECT_FALSE(window_->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window_.isNull());
+    }
+}
+
+TEST_F(BrowseWindowTest, DoubleClickAndKeysDoNotCloseTheWindow) {
+    open(&main_);
+    select("sky.gif");
+    auto* files = child<FileList>("File1");
+    const QRect cell = files->visualItemRect(files->findItems("photo.JPG", Qt::MatchExactly)[0]);
+    QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(files->selected_name(), "photo.JPG");
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QTest::keyClick(files, key);
+        QTest::keyClick(child<QLineEdit>("Text1"), key);
+    }
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(state_.picked_image, "");
+}
+
+TEST_F(BrowseWindowTest, OpensOnTheMainWindowOrCentredOnTheOpener) {
+    QWidget opener;
+    opener.setGeometry(300, 200, 400, 300);
+
+    open(&main_, &opener);
+    EXPECT_EQ(window_->pos(), main_.pos());
+    delete window_.data();
+
+    open(nullptr, &opener);  // the main window has closed
+    EXPECT_EQ(QRect(window_->pos(), window_->size()).center(), opener.geometry().center());
+}
+
+TEST_F(BrowseWindowTest, UnreadableDriveGoesBackToTheEarlierOne) {
+    for (const bool with_dialogs : {true, false}) {
+        SCOPED_TRACE(with_dialogs);
+        testing::FakeDialogs dialogs;
+        open(&main_, nullptr, with_dialogs ? &dialogs : nullptr);
+        auto* drives = child<DriveList>("Drive1");
+        drives->set_volumes({"/", "/no-such-drive-for-bookloom"});
+        drives->show_drive_of(folder());
+        drives->setCurrentIndex(1);
+        emit drives->activated(1);
+
+        EXPECT_EQ(drives->drive(), "/");
+        EXPECT_EQ(child<FolderList>("Dir1")->path(), folder());
+        ASSERT_EQ(dialogs.messages.size(), with_dialogs ? 1u : 0u);
+        if (with_dialogs) {
+            EXPECT_TRUE(dialogs.messages[0].text.contains("/no-such-drive-for-bookloom"));
+        }
+        delete window_.data();
+    }
+}
+
+TEST_F(BrowseWindowTest, ShowBrowseWindowWaitsForItAndDiscardsIt) {
+    QTimer::singleShot(0, [this] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* shown = qobject_cast<BrowseWindow*>(widget); shown && shown->isVisible()) {
+                window_ = shown;
+            }
+        }
+        if (window_.isNull()) return;
+        EXPECT_TRUE(window_->isModal());
+        select("photo.JPG");
+        QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
+    });
+    show_browse_window(state_, folder(), &main_, &main_);
+    EXPECT_EQ(state_.picked_image, "photo.JPG");
+    EXPECT_TRUE(window_.isNull());
+}
+
+}  // namespace
+}  // namespace bookloom
