@@ -1,5 +1,7 @@
 #include "conversion/book.h"
 
+#include "conversion/text.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -14,8 +16,6 @@ auto& checked(Table& table, int index, FailureKind kind, const char* what) {
     }
     return table[static_cast<std::size_t>(index)];
 }
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
@@ -102,8 +102,7 @@ void Book::clear_tables() {
 }
 
 std::optional<std::int64_t> parse_name_offset(std::string_view answer) {
-    while (!answer.empty() && is_blank(answer.front())) answer.remove_prefix(1);
-    while (!answer.empty() && is_blank(answer.back())) answer.remove_suffix(1);
+    answer = trim_blanks(answer);
     bool negative = false;
     if (!answer.empty() && (answer.front() == '+' || answer.front() == '-')) {
         negative = answer.front() == '-';

@@ -10,23 +10,10 @@
 
 #include "conversion/book.h"
 #include "conversion/failure.h"
+#include "platform/file_descriptor.h"
 
 namespace bookloom {
 namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    [[nodiscard]] int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 [[noreturn]] void cannot_open(const std::string& path, const std::string& why) {
     throw ConversionFailure(FailureKind::CannotOpenFile,
@@ -42,7 +29,7 @@ private:
 }  // namespace
 
 std::string read_book_file(const std::string& path) {
-    const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) cannot_open(path, std::strerror(errno));
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) cannot_open(path, std::strerror(errno));

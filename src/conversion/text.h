@@ -12,6 +12,14 @@ namespace bookloom {
     return text.substr(first, last - first + 1);
 }
 
+// Blanks and tabs around a value typed by a person (an answer, a settings value) do not count.
+[[nodiscard]] constexpr bool is_blank(char c) { return c == ' ' || c == '\t'; }
+[[nodiscard]] constexpr std::string_view trim_blanks(std::string_view text) {
+    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
 // The first k characters, or the whole text when it is shorter.
 [[nodiscard]] constexpr std::string_view first_chars(std::string_view text, std::size_t k) {
     return text.substr(0, k);

@@ -1,5 +1,8 @@
 #include "platform/settings_accessor.h"
 
+#include "conversion/text.h"
+#include "platform/file_descriptor.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,20 +18,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Names are compared the way a person reads them: ASCII case and surrounding blanks don't count.
 bool same_name(std::string_view stored, std::string_view wanted) {
-    stored = trim(stored);
-    wanted = trim(wanted);
+    stored = trim_blanks(stored);
+    wanted = trim_blanks(wanted);
     if (stored.size() != wanted.size()) return false;
     for (std::size_t i = 0; i < stored.size(); ++i) {
         if (ascii_lower(stored[i]) != ascii_lower(wanted[i])) return false;
@@ -55,7 +51,7 @@ Line classify(std::string_view text, std::size_t begin, std::size_t content_end,
     line.content_end = content_end;
     line.end = end;
     const std::string_view content = text.substr(begin, content_end - begin);
-    const std::string_view trimmed = trim(content);
+    const std::string_view trimmed = trim_blanks(content);
     if (trimmed.empty()) {
         line.kind = LineKind::Blank;
     } else if (trimmed.front() == ';' || trimmed.front() == '#') {
@@ -114,7 +110,7 @@ std::optional<std::size_t> find_key(const std::vector<Line>& lines, SectionRange
 }
 
 std::string decode_value(std::string_view raw) {
-    std::string_view value = trim(raw);
+    std::string_view value = trim_blanks(raw);
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
         value = value.substr(1, value.size() - 2);
     }
@@ -185,26 +181,6 @@ std::string with_value(std::string_view text, std::string_view section, std::str
     return result;
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    [[nodiscard]] int get() const { return fd_; }
-    // Closes now so that a failing close (a delayed write error) can be reported.
-    [[nodiscard]] int close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result;
-    }
-
-private:
-    int fd_;
-};
-
 bool read_all(int fd, std::string& text) {
     char buffer[8192];
     for (;;) {
@@ -259,7 +235,7 @@ std::optional<std::string> check_names(std::string_view section, std::string_vie
     if (has_line_break(section) || section.find(']') != std::string_view::npos) {
         return "the section name \"" + std::string(section) + "\" cannot be stored";
     }
-    const std::string_view trimmed = trim(key);
+    const std::string_view trimmed = trim_blanks(key);
     if (trimmed.empty() || has_line_break(key) || key.find('=') != std::string_view::npos ||
         trimmed.front() == '[' || trimmed.front() == ';' || trimmed.front() == '#') {
         return "the key name \"" + std::string(key) + "\" cannot be stored";
@@ -272,7 +248,7 @@ std::optional<std::string> check_names(std::string_view section, std::string_vie
 std::string SettingsAccessor::get_value() const {
     const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {};
-    Fd file(fd);
+    FileDescriptor file(fd);
     std::string text;
     if (!read_all(file.get(), text)) return {};
     const std::vector<Line> lines = split_lines(text);
@@ -311,7 +287,7 @@ bool SettingsAccessor::put_value(std::string_view value) {
         if (fd < 0) {
             mode = new_file_mode();
         } else {
-            Fd file(fd);
+            FileDescriptor file(fd);
             struct stat info {};
             if (::fstat(file.get(), &info) != 0) return fail(errno_text(errno));
             if (!S_ISREG(info.st_mode)) return fail("it is not a regular file");
@@ -336,7 +312,7 @@ bool SettingsAccessor::put_value(std::string_view value) {
         const std::string reason = errno_text(errno);
         return fail("cannot create a temporary file in " + folder.string() + ": " + reason);
     }
-    Fd temp(temp_fd);
+    FileDescriptor temp(temp_fd);
     const auto fail_and_remove = [&](const std::string& step) {
         const int error = errno;
         ::unlink(temp_name.c_str());
@@ -353,7 +329,7 @@ bool SettingsAccessor::put_value(std::string_view value) {
     // not worth reporting.
     const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder_fd >= 0) {
-        Fd folder_file(folder_fd);
+        FileDescriptor folder_file(folder_fd);
         ::fsync(folder_file.get());
     }
     return true;

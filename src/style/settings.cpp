@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "conversion/text.h"
 #include "platform/settings_accessor.h"
 
 namespace bookloom {
@@ -73,12 +74,6 @@ void load_texts(SettingsAccessor& accessor, const SectionTable& section, PageSty
     for (const SettingKey& key : section.keys) {
         if (key.form == ValueForm::Text && key.name != first) load_text(accessor, key, style);
     }
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
 }
 
 // Everything a save would trip over, found before the first value is written.
@@ -159,7 +154,7 @@ std::optional<std::string> save_section(SettingsAccessor& accessor, const std::s
 }
 
 std::optional<std::int32_t> parse_color_integer(std::string_view text) {
-    text = trim(text);
+    text = trim_blanks(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         negative = text.front() == '-';

@@ -12,6 +12,7 @@
 #include "style/page_style.h"
 #include "ui/app_icon.h"
 #include "ui/app_state.h"
+#include "ui/choice_list.h"
 #include "ui/color_button.h"
 #include "ui/design_font.h"
 #include "ui/local_text.h"
@@ -63,13 +64,6 @@ constexpr std::array<SampleDesign, 4> kSamples = {{
 constexpr std::array<std::string_view, 5> kIndexKeys = {
     "BGColorsIndex", "BgtextIndex", "BglinkIndex", "BgvlinkIndex", "BgalinkIndex"};
 
-template <typename Widget>
-Widget* place(Widget* widget, const char* name, int left, int top, int width, int height) {
-    widget->setObjectName(name);
-    widget->setGeometry(twips_rect(widget, left, top, width, height));
-    return widget;
-}
-
 QLabel* right_label(QWidget* parent, const char* caption) {
     auto* label = new QLabel(caption, parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -116,8 +110,7 @@ void BodyDialog::build_controls() {
         place(right_label(this, design.caption), design.label_name, design.label_left, design.top,
               design.label_width, design.label_height);
         auto* list = place(new QComboBox(this), design.list_name, 1680, design.top, 2175, 315);
-        list->setEditable(true);
-        list->setInsertPolicy(QComboBox::NoInsert);
+        make_choice_list(list);
         list->setEditText(design.design_text);
         list->setAccessibleName(design.caption);
         auto* button =

@@ -22,13 +22,6 @@ namespace {
 constexpr int kClientWidth = 8880;
 constexpr int kClientHeight = 5880;
 
-template <typename Widget>
-Widget* place(Widget* widget, const char* name, int left, int top, int width, int height) {
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(twips_rect(widget, left, top, width, height));
-    return widget;
-}
-
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left,
                     int width) {
     auto* widget = place(new QPushButton(caption, parent), name, left, 3960, width, 255);

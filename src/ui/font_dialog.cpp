@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCompleter>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +19,7 @@
 #include "style/settings.h"
 #include "ui/app_icon.h"
 #include "ui/app_state.h"
+#include "ui/choice_list.h"
 #include "ui/color_button.h"
 #include "ui/design_font.h"
 #include "ui/local_text.h"
@@ -51,13 +51,6 @@ class OptionButton final : public QRadioButton {
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
-template <typename Widget>
-Widget* place(Widget* widget, const char* name, int left, int top, int width, int height) {
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(twips_rect(widget, left, top, width, height));
-    return widget;
-}
-
 QLabel* label(QWidget* parent, const QString& text, Qt::Alignment alignment) {
     auto* created = new QLabel(text, parent);
     created->setAlignment(alignment | Qt::AlignTop);
@@ -66,21 +59,11 @@ QLabel* label(QWidget* parent, const QString& text, Qt::Alignment alignment) {
 
 QComboBox* font_list(QWidget* parent) {
     auto* list = new QComboBox(parent);
-    list->setEditable(true);
     // Typed names are used as they stand but never join the list, which holds the screen's
     // fonts only and stays sorted.
-    list->setInsertPolicy(QComboBox::NoInsert);
+    make_choice_list(list);
     // The size is fixed by the design; measuring thousands of names for a size hint is wasted.
     list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    // A name typed (or completed) and confirmed with Enter or by leaving the field is still typed,
-    // not chosen from the list. The list's own completer and its end-of-editing match would
-    // report it as a choice; this completer raises none, and that match is cut off.
-    QObject::disconnect(list->lineEdit(), &QLineEdit::editingFinished, list, nullptr);
-    auto* completer = new QCompleter(list->model(), list);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    completer->setCompletionMode(QCompleter::InlineCompletion);
-    // The line edit deletes the list's own completer, which it owns, when this one replaces it.
-    list->lineEdit()->setCompleter(completer);
     return list;
 }
 

@@ -56,13 +56,6 @@ class ClientArea final : public QWidget {
     }
 };
 
-template <typename Widget>
-Widget* place(Widget* widget, const char* name, int left, int top, int width, int height) {
-    widget->setObjectName(name);
-    widget->setGeometry(twips_rect(widget, left, top, width, height));
-    return widget;
-}
-
 QLabel* centred_label(QWidget* parent, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);

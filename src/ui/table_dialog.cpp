@@ -25,13 +25,6 @@ namespace {
 constexpr int kClientWidth = 7110;
 constexpr int kClientHeight = 5220;
 
-template <typename Widget>
-Widget* place(Widget* widget, const char* name, int left, int top, int width, int height) {
-    widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(twips_rect(widget, left, top, width, height));
-    return widget;
-}
-
 // A caption standing left of the box it names.
 QLabel* name_label(QWidget* parent, const char* name, const QString& caption, int left, int top,
                    int width) {

@@ -16,4 +16,12 @@ inline QRect twips_rect(const QWidget* widget, int left, int top, int width, int
     return {twips(widget, left), twips(widget, top), twips(widget, width), twips(widget, height)};
 }
 
+// Names a control after the design and puts it at the design's place.
+template <typename Widget>
+Widget* place(Widget* widget, const char* name, int left, int top, int width, int height) {
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(twips_rect(widget, left, top, width, height));
+    return widget;
+}
+
 }  // namespace bookloom
