@@ -22,19 +22,27 @@ const fs::path kFixture = fs::path(BOOKLOOM_TEST_DATA) / "two_books";
 const std::vector<std::string> kPages = {"Contents.html", "Book1Chapter1.html",
                                          "Book1Chapter2.html", "Book2Chapter3.html"};
 
-TEST(Golden, TwoBookFixturePagesMatchByteForByte) {
+// The fixture's book, given as `text`, converted in a fresh folder with the fixture's style.
+struct FixtureRun {
     testing::TempDir dir;
-    fs::copy_file(kFixture / "book.txt", dir.path() / "book.txt");
     PageStyle style;
-    SettingsAccessor accessor;
-    load_start_up_settings(accessor, (kFixture / "bookloom.ini").string(), style);
-    compose_start_up_tags(style);
     Book book;
-    testing::RecordingFrontEnd ui("2");
+    testing::RecordingFrontEnd ui{"2"};
+    RunOutcome outcome;
 
-    ASSERT_EQ(run_conversion(book, style, ui, dir.path().string(), "book.txt"),
-              RunOutcome::Complete)
-        << ui.failure_detail;
+    explicit FixtureRun(const std::string& text) {
+        testing::write_file(dir.path() / "book.txt", text);
+        SettingsAccessor accessor;
+        load_start_up_settings(accessor, (kFixture / "bookloom.ini").string(), style);
+        compose_start_up_tags(style);
+        outcome = run_conversion(book, style, ui, dir.path().string(), "book.txt");
+    }
+};
+
+TEST(Golden, TwoBookFixturePagesMatchByteForByte) {
+    FixtureRun run(read_file(kFixture / "book.txt"));
+    const auto& [dir, style, book, ui, outcome] = run;
+    ASSERT_EQ(outcome, RunOutcome::Complete) << ui.failure_detail;
 
     EXPECT_EQ(ui.outputs, kPages);
     EXPECT_EQ(ui.progress,
@@ -59,20 +67,13 @@ TEST(Golden, TwoBookFixturePagesMatchByteForByte) {
 
 // The same book with LF line ends gives the same pages.
 TEST(Golden, LoneLineFeedsConvertLikeCrLf) {
-    testing::TempDir dir;
     std::string text = read_file(kFixture / "book.txt");
     std::erase(text, '\r');
-    testing::write_file(dir.path() / "book.txt", text);
-    PageStyle style;
-    SettingsAccessor accessor;
-    load_start_up_settings(accessor, (kFixture / "bookloom.ini").string(), style);
-    compose_start_up_tags(style);
-    Book book;
-    testing::RecordingFrontEnd ui("2");
-    ASSERT_EQ(run_conversion(book, style, ui, dir.path().string(), "book.txt"),
-              RunOutcome::Complete);
+    FixtureRun run(text);
+    ASSERT_EQ(run.outcome, RunOutcome::Complete);
     for (const auto& page : kPages) {
-        EXPECT_EQ(read_file(dir.path() / page), read_file(kFixture / "expected" / page)) << page;
+        EXPECT_EQ(read_file(run.dir.path() / page), read_file(kFixture / "expected" / page))
+            << page;
     }
 }
 
