@@ -40,7 +40,9 @@ void ColorButton::paintEvent(QPaintEvent* event) {
     const QColor fill = shown_color();
     const QRect face = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
     painter.fillRect(face, fill);
-    painter.setPen(fill.lightnessF() < 0.5 ? Qt::white : Qt::black);
+    // Perceived brightness, so a caption on pure blue or red is drawn in white.
+    const int brightness = (299 * fill.red() + 587 * fill.green() + 114 * fill.blue()) / 1000;
+    painter.setPen(brightness < 128 ? Qt::white : Qt::black);
     painter.drawText(face, Qt::AlignCenter | Qt::TextShowMnemonic, text());
 }
 
