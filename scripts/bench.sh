@@ -3,4 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh >/dev/null
-exec build/bin/engine_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
+build/bin/engine_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+QT_QPA_PLATFORM=offscreen build/bin/font_dialog_bench --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true
+bash bench/startup.sh 20
