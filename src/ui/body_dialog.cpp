@@ -73,16 +73,8 @@ QLabel* right_label(QWidget* parent, const char* caption) {
 }  // namespace
 
 BodyDialog::BodyDialog(const DialogContext& context)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint),
-      context_(context),
-      CommonDialog1(context.dialogs) {
-    setObjectName("Form3");
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle("Body");
-    setWindowIcon(app_icon());
-    setFont(design_font(font()));
-    setFixedSize(twips(this, 7650), twips(this, 4920));
+    : QWidget(nullptr, kDialogWindowFlags), context_(context), CommonDialog1(context.dialogs) {
+    set_up_dialog_window(this, "Form3", QStringLiteral("Body"), 7650, 4920);
     build_controls();
     Form_Load();
 }

@@ -5,8 +5,11 @@
 
 #include "platform/dialog_services.h"
 #include "platform/settings_accessor.h"
+#include "ui/app_icon.h"
 #include "ui/app_state.h"
+#include "ui/design_font.h"
 #include "ui/local_text.h"
+#include "ui/twips.h"
 
 namespace bookloom {
 
@@ -14,6 +17,16 @@ std::string DialogContext::settings_file() const {
     const QByteArray folder = QFile::encodeName(program_folder);
     return settings_path(
         std::string_view(folder.constData(), static_cast<std::size_t>(folder.size())));
+}
+
+void set_up_dialog_window(QWidget* dialog, const char* name, const QString& caption,
+                          int width_twips, int height_twips) {
+    dialog->setObjectName(QLatin1String(name));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(caption);
+    dialog->setWindowIcon(app_icon());
+    dialog->setFont(design_font(dialog->font()));
+    dialog->setFixedSize(twips(dialog, width_twips), twips(dialog, height_twips));
 }
 
 void place_on_main_window(QWidget* dialog, const DialogContext& context) {

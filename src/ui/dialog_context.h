@@ -28,6 +28,15 @@ struct DialogContext {
     [[nodiscard]] std::string settings_file() const;
 };
 
+// Window flags of the style dialogs: a title bar with a close box only.
+inline constexpr Qt::WindowFlags kDialogWindowFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
+// Gives a style dialog its name, caption, icon, design font and fixed client size (1/1440 inch);
+// it is deleted when it closes.
+void set_up_dialog_window(QWidget* dialog, const char* name, const QString& caption,
+                          int width_twips, int height_twips);
+
 // Moves a dialog's top-left corner onto the main window's, when there is one.
 void place_on_main_window(QWidget* dialog, const DialogContext& context);
 

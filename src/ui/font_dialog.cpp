@@ -88,16 +88,8 @@ int selected_index(const std::array<QRadioButton*, N>& options) {
 }  // namespace
 
 FontDialog::FontDialog(const DialogContext& context, QStringList families)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint),
-      context_(context),
-      CommonDialog1(context.dialogs) {
-    setObjectName(QStringLiteral("Form5"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Font"));
-    setWindowIcon(app_icon());
-    setFont(design_font(font()));
-    setFixedSize(twips(this, kClientWidth), twips(this, kClientHeight));
+    : QWidget(nullptr, kDialogWindowFlags), context_(context), CommonDialog1(context.dialogs) {
+    set_up_dialog_window(this, "Form5", QStringLiteral("Font"), kClientWidth, kClientHeight);
     build_controls();
     Form_Load(std::move(families));
 }

@@ -55,16 +55,8 @@ std::string number_or_zero(const QString& text) {
 }  // namespace
 
 TableDialog::TableDialog(const DialogContext& context)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint),
-      context_(context),
-      CommonDialog1(context_.dialogs) {
-    setObjectName(QStringLiteral("Form4"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Table"));
-    setWindowIcon(app_icon());
-    setFont(design_font(font()));
-    setFixedSize(twips(this, kClientWidth), twips(this, kClientHeight));
+    : QWidget(nullptr, kDialogWindowFlags), context_(context), CommonDialog1(context_.dialogs) {
+    set_up_dialog_window(this, "Form4", QStringLiteral("Table"), kClientWidth, kClientHeight);
     build_controls();
     Form_Load();
 }
