@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -225,7 +226,10 @@ void BodyDialog::Color_Click(Setting setting) {
 }
 
 void BodyDialog::Command3_Click() {
+    const QPointer<BodyDialog> alive(this);
     if (context_.browse) context_.browse(this);
+    if (!alive) return;
+    // Also after a cancel: the box then gets the name the last confirmed Browse window left.
     BackgroundImage->setText(from_local(context_.state.picked_image));
 }
 
