@@ -12,6 +12,7 @@
 #include "ui/app_icon.h"
 #include "ui/app_state.h"
 #include "ui/design_font.h"
+#include "ui/dialog_context.h"
 #include "ui/file_lists.h"
 #include "ui/local_text.h"
 #include "ui/twips.h"
@@ -45,17 +46,11 @@ QPixmap load_picture(const QString& path) {
 
 BrowseWindow::BrowseWindow(AppState& state, const QString& program_folder, QWidget* opener,
                            QWidget* main_window, DialogServices* dialogs)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint),
+    : QDialog(nullptr, kDialogWindowFlags),
       state_(state),
       program_folder_(program_folder),
       dialogs_(dialogs) {
-    setObjectName(QStringLiteral("Form2"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Browse"));
-    setWindowIcon(app_icon());
-    setFont(design_font(font()));
-    setFixedSize(twips(this, kClientWidth), twips(this, kClientHeight));
+    set_up_dialog_window(this, "Form2", QStringLiteral("Browse"), kClientWidth, kClientHeight);
     build_controls();
     Form_Load(opener, main_window);
 }
@@ -111,15 +106,9 @@ void BrowseWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void BrowseWindow::Drive1_Change(const QString& root) {
-    // The folder list stays where it is when that folder lies on the chosen drive.
-    const QString here = Dir1->path();
-    const QString folder = volume_of(here, Drive1->volumes()) == root ? here : root;
-    if (Dir1->set_path(folder)) return;
-    if (dialogs_ != nullptr) {
-        dialogs_->warning_message(this, QString("The drive \"%1\" cannot be read.").arg(root),
-                                  QStringLiteral("bookloom"));
+    if (!follow_drive(Drive1, Dir1, root) && dialogs_ != nullptr) {
+        dialogs_->warning_message(this, unreadable_drive_message(root), QStringLiteral("bookloom"));
     }
-    Drive1->refuse_choice();
 }
 
 void BrowseWindow::Dir1_Change(const QString& path) { File1->set_folder(path); }

@@ -148,4 +148,16 @@ QString FileList::selected_name() const {
     return items.isEmpty() ? QString() : items.front()->text();
 }
 
+bool follow_drive(DriveList* drives, FolderList* folders, const QString& root) {
+    const QString here = folders->path();
+    const QString folder = volume_of(here, drives->volumes()) == root ? here : root;
+    if (folders->set_path(folder)) return true;
+    drives->refuse_choice();
+    return false;
+}
+
+QString unreadable_drive_message(const QString& root) {
+    return QString("The drive \"%1\" cannot be read.").arg(root);
+}
+
 }  // namespace bookloom

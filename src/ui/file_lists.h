@@ -76,4 +76,12 @@ class FileList final : public QListWidget {
     QString folder_;
 };
 
+// Moves the folder list onto a drive the user chose: it stays where it is when its folder lies on
+// that drive, and goes to the drive's root otherwise. False, with the drive list back on the
+// drive it showed before, when the drive cannot be read.
+bool follow_drive(DriveList* drives, FolderList* folders, const QString& root);
+
+// The message for a drive that cannot be read.
+[[nodiscard]] QString unreadable_drive_message(const QString& root);
+
 }  // namespace bookloom

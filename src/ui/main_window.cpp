@@ -298,13 +298,9 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 void MainWindow::Form_Activate() { refresh_style_panels(); }
 
 void MainWindow::Drive1_Change(const QString& root) {
-    // The folder list stays where it is when that folder lies on the chosen drive.
-    const QString here = Dir1->path();
-    const QString folder = volume_of(here, Drive1->volumes()) == root ? here : root;
-    if (Dir1->set_path(folder)) return;
-    dialogs_.warning_message(this, QString("The drive \"%1\" cannot be read.").arg(root),
-                             kApplicationTitle);
-    Drive1->refuse_choice();
+    if (!follow_drive(Drive1, Dir1, root)) {
+        dialogs_.warning_message(this, unreadable_drive_message(root), kApplicationTitle);
+    }
 }
 
 void MainWindow::Dir1_Change(const QString& path) { File1->set_folder(path); }
