@@ -88,6 +88,7 @@ TEST_F(MainWindowTest, StartsOnTheProgramFolderWithTheStoredStyle) {
     open_window();
 
     EXPECT_EQ(window_->windowTitle(), "bookloom");
+    EXPECT_EQ(window_->focusWidget(), child("Drive1"));
     EXPECT_EQ(child<FolderList>("Dir1")->path().toStdString(), dir_.path().string());
     auto* files = child<FileList>("File1");
     ASSERT_EQ(files->count(), 2);
