@@ -313,8 +313,8 @@ void MainWindow::Command7_Click() {
                    file_system_name(File1->selected_name()));
 }
 
-DialogContext MainWindow::dialog_context() const {
-    return {state_, dialogs_, program_folder_, const_cast<MainWindow*>(this), browse_};
+DialogContext MainWindow::dialog_context() {
+    return {state_, dialogs_, program_folder_, this, browse_};
 }
 
 void MainWindow::Command5_Click() {

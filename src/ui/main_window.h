@@ -74,7 +74,7 @@ class MainWindow final : public QMainWindow {
     void build_controls();
     void build_menus();
     void place_status_bars();
-    [[nodiscard]] DialogContext dialog_context() const;
+    [[nodiscard]] DialogContext dialog_context();
 
     AppState& state_;
     DialogServices& dialogs_;
