@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
@@ -221,37 +222,34 @@ void MainWindow::build_controls() {
 
 void MainWindow::build_menus() {
     QMenuBar* bar = menuBar();
-    QMenu* mnufile = bar->addMenu("&File");
-    mnufile->setObjectName("mnufile");
+    // One named entry, raising `handler` when chosen.
+    const auto entry = [this](QWidget* menu, const char* caption, const char* name,
+                              void (MainWindow::*handler)()) {
+        auto* action = new QAction(caption, menu);
+        action->setObjectName(name);
+        menu->addAction(action);
+        connect(action, &QAction::triggered, this, handler);
+    };
+    const auto menu = [bar](const char* caption, const char* name) {
+        QMenu* created = bar->addMenu(caption);
+        created->setObjectName(name);
+        return created;
+    };
+
+    QMenu* mnufile = menu("&File", "mnufile");
     mnufile->addSeparator()->setObjectName("mnubreak");
-    QAction* mnuexit = mnufile->addAction("&Exit");
-    mnuexit->setObjectName("mnuexit");
-    connect(mnuexit, &QAction::triggered, this, &MainWindow::mnuexit_Click);
+    entry(mnufile, "&Exit", "mnuexit", &MainWindow::mnuexit_Click);
 
-    QMenu* mnutools = bar->addMenu("&Tools");
-    mnutools->setObjectName("mnutools");
-    QAction* mnubody = mnutools->addAction("&Body");
-    mnubody->setObjectName("mnubody");
-    connect(mnubody, &QAction::triggered, this, &MainWindow::Command5_Click);
-    QAction* mnufont = mnutools->addAction("&Font");
-    mnufont->setObjectName("mnufont");
-    connect(mnufont, &QAction::triggered, this, &MainWindow::mnufont_Click);
-    QAction* mnutable = mnutools->addAction("&Table");
-    mnutable->setObjectName("mnutable");
-    connect(mnutable, &QAction::triggered, this, &MainWindow::Command6_Click);
+    QMenu* mnutools = menu("&Tools", "mnutools");
+    entry(mnutools, "&Body", "mnubody", &MainWindow::Command5_Click);
+    entry(mnutools, "&Font", "mnufont", &MainWindow::mnufont_Click);
+    entry(mnutools, "&Table", "mnutable", &MainWindow::Command6_Click);
 
-    QAction* mnuconvert = bar->addAction("&Convert");
-    mnuconvert->setObjectName("mnuconvert");
-    connect(mnuconvert, &QAction::triggered, this, &MainWindow::Command7_Click);
+    entry(bar, "&Convert", "mnuconvert", &MainWindow::Command7_Click);
 
-    QMenu* mnuhelp = bar->addMenu("&Help");
-    mnuhelp->setObjectName("mnuhelp");
-    QAction* mnucontents = mnuhelp->addAction("&Contents");
-    mnucontents->setObjectName("mnucontents");
-    connect(mnucontents, &QAction::triggered, this, &MainWindow::mnucontents_Click);
-    QAction* mnuabout = mnuhelp->addAction("&About");
-    mnuabout->setObjectName("mnuabout");
-    connect(mnuabout, &QAction::triggered, this, &MainWindow::mnuabout_Click);
+    QMenu* mnuhelp = menu("&Help", "mnuhelp");
+    entry(mnuhelp, "&Contents", "mnucontents", &MainWindow::mnucontents_Click);
+    entry(mnuhelp, "&About", "mnuabout", &MainWindow::mnuabout_Click);
 }
 
 void MainWindow::place_status_bars() {
