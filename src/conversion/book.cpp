@@ -1,9 +1,9 @@
 #include "conversion/book.h"
 
-#include "conversion/text.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "conversion/text.h"
 
 namespace bookloom {
 namespace {
@@ -21,21 +21,8 @@ auto& checked(Table& table, int index, FailureKind kind, const char* what) {
 
 void Book::load(std::string bytes) {
     bytes_ = std::move(bytes);
-    lines_.clear();
-    lines_.emplace_back();  // entry 0
-    const std::string_view all(bytes_);
-    std::size_t start = 0;
-    while (start < all.size()) {
-        const std::size_t lf = all.find('\n', start);
-        if (lf == std::string_view::npos) {
-            lines_.push_back(all.substr(start));
-            break;
-        }
-        std::size_t end = lf;
-        if (end > start && all[end - 1] == '\r') --end;
-        lines_.push_back(all.substr(start, end - start));
-        start = lf + 1;
-    }
+    lines_ = split_lines(bytes_);
+    lines_.emplace(lines_.begin());  // entry 0
 }
 
 std::string_view Book::line(std::int64_t n) const {
@@ -45,7 +32,7 @@ std::string_view Book::line(std::int64_t n) const {
                                     ", outside the lines 0 to 100000 a book may have.");
     }
     return n < static_cast<std::int64_t>(lines_.size()) ? lines_[static_cast<std::size_t>(n)]
-                                                         : std::string_view{};
+                                                        : std::string_view{};
 }
 
 void Book::set_line(int n, std::string_view text) {
@@ -86,9 +73,9 @@ void Book::set_name_offset(std::string answer) {
 
 std::int64_t Book::name_offset() const {
     if (!name_offset_value_) {
-        throw ConversionFailure(FailureKind::AnswerNotANumber,
-                                "The answer \"" + name_offset_ +
-                                    "\" to the chapter-name question is not a number.");
+        throw ConversionFailure(
+            FailureKind::AnswerNotANumber,
+            "The answer \"" + name_offset_ + "\" to the chapter-name question is not a number.");
     }
     return *name_offset_value_;
 }
@@ -99,6 +86,7 @@ void Book::clear_tables() {
     std::fill(chapter_titles_.begin(), chapter_titles_.end(), std::string());
     std::fill(chapter_files_.begin(), chapter_files_.end(), std::string());
     book_chapter_counts_.fill(0);
+    chapter_lines.clear();
 }
 
 std::optional<std::int64_t> parse_name_offset(std::string_view answer) {

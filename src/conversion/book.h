@@ -3,11 +3,14 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "conversion/failure.h"
+#include "conversion/front_end.h"
+#include "conversion/whole_book.h"
 
 namespace bookloom {
 
@@ -19,7 +22,7 @@ inline constexpr int kMaxChapters = 200;
 // The conversion state. It lives as long as the program; each run overwrites it. Every index is
 // checked against the fixed bounds, and an index outside them is a conversion failure.
 class Book {
-public:
+  public:
     // Replaces the line store with the lines of `bytes` (CR LF or a lone LF ends a line; a lone
     // CR stays in the line). Look-ups past the last line read see the empty text.
     void load(std::string bytes);
@@ -29,6 +32,10 @@ public:
     // Replaces an entry that was read (the chapter writer turns blank lines into "<p>").
     void set_line(int n, std::string_view text);
     [[nodiscard]] int lines_read() const { return static_cast<int>(lines_.size()) - 1; }
+    // Every line read, from line 1.
+    [[nodiscard]] std::span<const std::string_view> lines_from_one() const {
+        return std::span<const std::string_view>(lines_).subspan(1);
+    }
 
     int line_count = 0;  // lines in use: the lines read, but at most 5000
 
@@ -58,8 +65,15 @@ public:
     // Empties the detection tables.
     void clear_tables();
 
-private:
-    std::string bytes_;                   // the file as read; lines_ points into it
+    // The line each chapter of the classic run was found at, in order.
+    std::vector<int> chapter_lines;
+    // What the last classic run left out.
+    LeftOut left_out;
+    // The pages of the last whole-book run, in reading order.
+    WholeBookPlan whole_book;
+
+  private:
+    std::string bytes_;                    // the file as read; lines_ points into it
     std::vector<std::string_view> lines_;  // entry 0 is never loaded
     std::string name_offset_;
     std::optional<std::int64_t> name_offset_value_;

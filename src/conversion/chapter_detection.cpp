@@ -9,9 +9,9 @@ void start_chapter(Book& book, std::int64_t i, std::string heading) {
     const int c = ++book.chapter_count;
     if (book.book_count < 1) book.book_count = 1;
     book.chapter_heading(c) = std::move(heading);
+    book.chapter_lines.push_back(static_cast<int>(i));
     book.chapter_title(c) = std::string(trim_spaces(book.line(i + book.name_offset())));
-    book.chapter_file(c) =
-        "Book" + std::to_string(book.book_count) + "Chapter" + std::to_string(c);
+    book.chapter_file(c) = "Book" + std::to_string(book.book_count) + "Chapter" + std::to_string(c);
     ++book.book_chapter_count(book.book_count);
 }
 
@@ -46,7 +46,11 @@ bool readbook_chapter(RunContext& run) {
     book.book_count = 0;
     book.clear_tables();
 
-    std::string answer = run.ui.ask_chapter_name_offset(kChapterNamePrompt, kChapterNameTitle);
+    const std::span<const std::string_view> all = book.lines_from_one();
+    const std::string suggestion =
+        std::to_string(suggest_answer(all, find_headings(all, HeadingPatterns{})));
+    std::string answer =
+        run.ui.ask_chapter_name_offset(kChapterNamePrompt, kChapterNameTitle, suggestion);
     if (answer.empty()) return false;
     book.set_name_offset(std::move(answer));
     run.set_busy(true);
@@ -68,7 +72,8 @@ bool readbook_chapter(RunContext& run) {
         if (!line.empty()) {
             const int r = roman_line_value(t);
             if (r == 1) roman_seen = true;
-            if (roman_seen && r >= 1 && r <= 300) start_chapter(book, i, "Chapter " + std::string(t));
+            if (roman_seen && r >= 1 && r <= 300)
+                start_chapter(book, i, "Chapter " + std::string(t));
         }
     }
 

@@ -1,5 +1,4 @@
 #include "conversion/conversion.h"
-#include "conversion/page_file.h"
 #include "conversion/text.h"
 #include "conversion/writers.h"
 
@@ -39,7 +38,8 @@ struct ChapterWriter {
         step = 4;
         const std::string& title = book.chapter_title(i);
         const std::string name = book.chapter_file(i) + ".html";
-        PageFile page(run.page_path(name));
+        const auto created = run.pages().create(name);
+        PageSink& page = *created;
         run.ui.add_output(name);
         page.line({"<html><head><title>", title, "</title></head>"});
         page.line(style.body_tag);
@@ -82,7 +82,7 @@ struct ChapterWriter {
         page.close();
     }
 
-    void copy_body(PageFile& page, int i, bool has_next) {
+    void copy_body(PageSink& page, int i, bool has_next) {
         step = 6;
         k = j;
         while (k < book.line_count) {
@@ -99,17 +99,11 @@ struct ChapterWriter {
                 }
             }
             const std::string_view line = book.line(k);
-            const std::string_view text = trim_spaces(line);
-            std::string prefix;
-            std::string_view suffix;
-            if (!text.empty()) {
-                for (std::size_t n = leading_spaces(line); n > 0; --n) prefix += "&nbsp ";
-                if (book.line(k + 1).starts_with(' ') ||
-                    static_cast<double>(text.size()) < book.break_width) {
-                    suffix = "<br>";
-                }
+            if (trim_spaces(line).empty()) {
+                page.line("");
+            } else {
+                write_text_line(page, line, book.line(k + 1), book.break_width);
             }
-            page.line({prefix, text, suffix});
             if (line.empty() || line == " ") page.line(kParagraph);
         }
     }

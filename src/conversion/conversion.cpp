@@ -1,16 +1,41 @@
 #include "conversion/conversion.h"
 
+#include <algorithm>
+#include <new>
+#include <set>
+
 #include "conversion/failure.h"
 #include "conversion/line_reader.h"
 
 namespace bookloom {
+namespace {
+
+// Chapters cut at a contents list, or the same heading taken twice, repeat the book's text.
+bool contents_taken(const Book& book) {
+    // With a contents list, a chapter found before the book's first real heading came from it.
+    const HeadingLayout layout = find_headings(book.lines_from_one(), HeadingPatterns{});
+    std::size_t list_end = layout.text_end;
+    if (!layout.chapters.empty()) list_end = layout.chapters.front().line;
+    if (!layout.parts.empty()) list_end = std::min(list_end, layout.parts.front().line);
+    const std::size_t list_start = layout.contents_lines.empty() ? list_end : 0;
+    std::set<std::pair<std::string, std::string>> seen;
+    for (int c = 1; c <= book.chapter_count; ++c) {
+        const auto line =
+            static_cast<std::size_t>(book.chapter_lines[static_cast<std::size_t>(c - 1)] - 1);
+        if (line >= list_start && line < list_end) return true;
+        if (!seen.emplace(book.chapter_heading(c), book.chapter_title(c)).second) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 void RunContext::set_busy(bool on) {
     busy = on;
     ui.set_busy(on);
 }
 
-std::string RunContext::page_path(std::string_view name) const {
+std::string RunContext::book_path(std::string_view name) const {
     std::string path = folder;
     if (!path.empty() && path.back() != '/') path.push_back('/');
     path.append(name);
@@ -19,13 +44,40 @@ std::string RunContext::page_path(std::string_view name) const {
 
 RunOutcome run_conversion(Book& book, PageStyle& style, FrontEnd& ui, std::string folder,
                           std::string_view file_name, RunScope scope) {
+    ConversionOptions options;
+    options.scope = scope;
+    return run_conversion(book, style, ui, std::move(folder), file_name, options);
+}
+
+RunOutcome run_conversion(Book& book, PageStyle& style, FrontEnd& ui, std::string folder,
+                          std::string_view file_name, const ConversionOptions& options) {
     // The image is cleared from the stored values only; the composed body tag keeps it.
     style.BackgroundImage.clear();
     book.book_count = 0;
     book.chapter_count = 0;
+    book.left_out = {};
+    book.whole_book = {};
     ui.clear_outputs();
-    RunContext run{book, style, ui, std::move(folder)};
-    return openfile(run, file_name, scope);
+    RunContext run{book, style, ui, std::move(folder), options.output};
+    if (options.mode == ConversionMode::Classic) return openfile(run, file_name, options.scope);
+
+    try {
+        if (file_name.empty()) {
+            throw ConversionFailure(FailureKind::NoFileSelected, "No file is selected.");
+        }
+        std::string bytes = read_book_file(run.book_path(file_name), ReadLimit::WholeFile);
+        if (!convert_whole_book(run, std::move(bytes), options)) return RunOutcome::Cancelled;
+        return RunOutcome::Complete;
+    } catch (const ConversionFailure& failure) {
+        if (run.busy) run.set_busy(false);
+        ui.show_failure(failure);
+        return RunOutcome::Failed;
+    } catch (const std::bad_alloc&) {
+        if (run.busy) run.set_busy(false);
+        ui.show_failure(ConversionFailure(FailureKind::CannotOpenFile,
+                                          "There is not enough memory to convert the file."));
+        return RunOutcome::Failed;
+    }
 }
 
 RunOutcome openfile(RunContext& run, std::string_view file_name, RunScope scope) {
@@ -34,21 +86,41 @@ RunOutcome openfile(RunContext& run, std::string_view file_name, RunScope scope)
             throw ConversionFailure(FailureKind::NoFileSelected, "No file is selected.");
         }
         Book& book = run.book;
-        book.load(read_book_file(run.page_path(file_name)));
+        book.load(read_book_file(run.book_path(file_name)));
         book.line_count = std::min(book.lines_read(), kLinesInUse);
         if (!readbook_chapter(run)) return RunOutcome::Cancelled;
+        book.left_out = {book.line_count, book.lines_read(), contents_taken(book)};
         if (scope == RunScope::DetectOnly) {
             run.set_busy(false);
             return RunOutcome::Complete;
         }
         writecontents(run);
         writechapters(run);
+        if (book.left_out.any()) run.ui.show_left_out(book.left_out);
         return RunOutcome::Complete;
     } catch (const ConversionFailure& failure) {
         if (run.busy) run.set_busy(false);
         run.ui.show_failure(failure);
         return RunOutcome::Failed;
     }
+}
+
+std::string describe_left_out(const LeftOut& left_out, std::string_view whole_book_command) {
+    std::string sentence;
+    if (left_out.lines_in_file > left_out.lines_used) {
+        sentence = "Only the first " + std::to_string(left_out.lines_used) + " of the file's " +
+                   std::to_string(left_out.lines_in_file) + " lines took part";
+        if (left_out.contents_taken)
+            sentence += ", and some chapters were cut at its contents list";
+    } else if (left_out.contents_taken) {
+        sentence = "Some chapters were cut at the book's contents list, so pages repeat its text";
+    } else {
+        return {};
+    }
+    sentence += "; ";
+    sentence += whole_book_command;
+    sentence += " converts the whole book, split into its real chapters.";
+    return sentence;
 }
 
 }  // namespace bookloom

@@ -5,6 +5,8 @@
 
 #include "conversion/book.h"
 #include "conversion/front_end.h"
+#include "conversion/headings.h"
+#include "conversion/page_sink.h"
 #include "style/page_style.h"
 
 namespace bookloom {
@@ -15,16 +17,44 @@ inline constexpr std::string_view kProductWebAddress = "https://bookloom.example
 enum class RunOutcome { Complete, Cancelled, Failed };
 enum class RunScope { Convert, DetectOnly };
 
+// Classic converts the first 5000 lines by the original heading rules; WholeBook converts every
+// line, split at the headings real books use, with the contents list kept as front matter.
+enum class ConversionMode { Classic, WholeBook };
+
+struct ConversionOptions {
+    ConversionMode mode = ConversionMode::Classic;
+    RunScope scope = RunScope::Convert;
+    HeadingPatterns patterns;      // whole book only: the user's own heading patterns
+    PageOutput* output = nullptr;  // where the pages go; null for beside the book
+};
+
 // What every stage of one run works on.
 struct RunContext {
     Book& book;
     const PageStyle& style;
     FrontEnd& ui;
-    std::string folder;  // holds the book; the pages are written beside it
+    std::string folder;            // holds the book
+    PageOutput* output = nullptr;  // where the pages go; null for beside the book
     bool busy = false;
+    FolderOutput beside_book{folder};
 
     void set_busy(bool on);
-    [[nodiscard]] std::string page_path(std::string_view name) const;
+    [[nodiscard]] PageOutput& pages() { return output ? *output : beside_book; }
+    [[nodiscard]] std::string book_path(std::string_view name) const;
+};
+
+// Shows the hourglass for as long as it lives.
+class BusyGuard {
+  public:
+    explicit BusyGuard(RunContext& run) : run_(run) { run_.set_busy(true); }
+    ~BusyGuard() {
+        if (run_.busy) run_.set_busy(false);
+    }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+
+  private:
+    RunContext& run_;
 };
 
 // The Convert command: clears the body background image and the run's counts and outputs, then
@@ -32,6 +62,8 @@ struct RunContext {
 // error message; pages written before a failure stay.
 RunOutcome run_conversion(Book& book, PageStyle& style, FrontEnd& ui, std::string folder,
                           std::string_view file_name, RunScope scope = RunScope::Convert);
+RunOutcome run_conversion(Book& book, PageStyle& style, FrontEnd& ui, std::string folder,
+                          std::string_view file_name, const ConversionOptions& options);
 
 // Reads the file into the line store, then runs detection and (for Convert) the writers.
 RunOutcome openfile(RunContext& run, std::string_view file_name, RunScope scope);
@@ -44,5 +76,12 @@ void writecontents(RunContext& run);
 
 // Writes one page per chapter. A failure inside carries the step reached.
 void writechapters(RunContext& run);
+
+// The whole-book run on a file already read; false when the answer was empty.
+bool convert_whole_book(RunContext& run, std::string bytes, const ConversionOptions& options);
+
+// The sentence a front end shows after a classic run that left part of the book out, naming the
+// command that converts it whole; empty when nothing was left out.
+[[nodiscard]] std::string left_out_notice(const Book& book, std::string_view whole_book_command);
 
 }  // namespace bookloom

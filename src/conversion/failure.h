@@ -25,8 +25,9 @@ inline constexpr std::string_view kFailureTitle = "KA?";
 
 // A failed conversion. `step` is the chapter writer's step at which it happened, 0 outside it.
 class ConversionFailure : public std::exception {
-public:
-    ConversionFailure(FailureKind kind, std::string detail) : kind_(kind), detail_(std::move(detail)) {}
+  public:
+    ConversionFailure(FailureKind kind, std::string detail)
+        : kind_(kind), detail_(std::move(detail)) {}
 
     [[nodiscard]] FailureKind kind() const { return kind_; }
     [[nodiscard]] int number() const { return static_cast<int>(kind_); }
@@ -40,7 +41,7 @@ public:
 
     [[nodiscard]] const char* what() const noexcept override { return detail_.c_str(); }
 
-private:
+  private:
     FailureKind kind_;
     std::string detail_;
     int step_ = 0;

@@ -7,6 +7,19 @@ namespace bookloom {
 
 class ConversionFailure;
 
+// What a classic run left out of its pages.
+struct LeftOut {
+    int lines_used = 0;           // the lines that took part
+    int lines_in_file = 0;        // the lines the file has
+    bool contents_taken = false;  // chapters were cut at the lines of a contents list
+
+    [[nodiscard]] bool any() const { return lines_in_file > lines_used || contents_taken; }
+};
+
+// One plain sentence saying what was left out, naming the command that converts the whole book.
+[[nodiscard]] std::string describe_left_out(const LeftOut& left_out,
+                                            std::string_view whole_book_command);
+
 inline constexpr std::string_view kChapterNamePrompt =
     "Where, in relation to the Chapter Number, is the Chapter Name, for instance if the Chapter "
     "Name is two lines down from the Chapter Number enter 2, if it is on the same line enter 0";
@@ -14,11 +27,13 @@ inline constexpr std::string_view kChapterNameTitle = "Chapter Name";
 
 // What a conversion needs from the window, the command line or a test.
 class FrontEnd {
-public:
+  public:
     virtual ~FrontEnd() = default;
 
-    // The chapter-name question; the empty text when the user cancels.
-    virtual std::string ask_chapter_name_offset(std::string_view prompt, std::string_view title) = 0;
+    // The chapter-name question, offering the answer the book's layout suggests; the empty text
+    // when the user cancels.
+    virtual std::string ask_chapter_name_offset(std::string_view prompt, std::string_view title,
+                                                std::string_view suggestion) = 0;
     // The progress text of the run (the first status panel in the window).
     virtual void show_progress(std::string_view text) = 0;
     virtual void clear_outputs() = 0;
@@ -28,6 +43,8 @@ public:
     virtual void set_busy(bool busy) = 0;
     // The conversion error message (title kFailureTitle, question icon, one OK button).
     virtual void show_failure(const ConversionFailure& failure) = 0;
+    // After a complete classic run that left text out; it must not block.
+    virtual void show_left_out(const LeftOut& left_out) = 0;
 };
 
 }  // namespace bookloom

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "conversion/book.h"
 #include "conversion/failure.h"
@@ -22,13 +23,12 @@ namespace {
 
 [[noreturn]] void too_many_lines() {
     throw ConversionFailure(FailureKind::TooManyLines,
-                            "The file has more than " + std::to_string(kLineStoreSize) +
-                                " lines.");
+                            "The file has more than " + std::to_string(kLineStoreSize) + " lines.");
 }
 
 }  // namespace
 
-std::string read_book_file(const std::string& path) {
+std::string read_book_file(const std::string& path, ReadLimit limit) {
     const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) cannot_open(path, std::strerror(errno));
     struct stat info {};
@@ -37,7 +37,12 @@ std::string read_book_file(const std::string& path) {
     if (!S_ISREG(info.st_mode)) cannot_open(path, "it is not a regular file");
 
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    // The size is only a hint: a sparse or growing file may claim more than memory holds, and
+    // the line store stops reading long before its end.
+    try {
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    } catch (const std::bad_alloc&) {
+    }
     std::size_t line_ends = 0;
     char chunk[1 << 16];
     for (;;) {
@@ -47,13 +52,15 @@ std::string read_book_file(const std::string& path) {
             cannot_open(path, std::strerror(errno));
         }
         if (got == 0) break;
-        line_ends += static_cast<std::size_t>(std::count(chunk, chunk + got, '\n'));
-        if (line_ends > static_cast<std::size_t>(kLineStoreSize)) too_many_lines();
+        if (limit == ReadLimit::LineStore) {
+            line_ends += static_cast<std::size_t>(std::count(chunk, chunk + got, '\n'));
+            if (line_ends > static_cast<std::size_t>(kLineStoreSize)) too_many_lines();
+        }
         bytes.append(chunk, static_cast<std::size_t>(got));
     }
     // 100000 line ends followed by more text make the 100001st line.
-    if (line_ends == static_cast<std::size_t>(kLineStoreSize) && !bytes.empty() &&
-        bytes.back() != '\n') {
+    if (limit == ReadLimit::LineStore && line_ends == static_cast<std::size_t>(kLineStoreSize) &&
+        !bytes.empty() && bytes.back() != '\n') {
         too_many_lines();
     }
     return bytes;

@@ -14,9 +14,9 @@ namespace {
 constexpr std::size_t kFlushSize = 1 << 16;
 
 [[noreturn]] void not_written(const std::string& path, int error) {
-    throw ConversionFailure(FailureKind::PageNotWritten,
-                            "The page \"" + path + "\" cannot be written: " +
-                                std::strerror(error) + ".");
+    throw ConversionFailure(
+        FailureKind::PageNotWritten,
+        "The page \"" + path + "\" cannot be written: " + std::strerror(error) + ".");
 }
 
 }  // namespace
@@ -24,9 +24,9 @@ constexpr std::size_t kFlushSize = 1 << 16;
 PageFile::PageFile(std::string path) : path_(std::move(path)) {
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) {
-        throw ConversionFailure(FailureKind::PageNotCreated,
-                                "The page \"" + path_ + "\" cannot be created: " +
-                                    std::strerror(errno) + ".");
+        throw ConversionFailure(
+            FailureKind::PageNotCreated,
+            "The page \"" + path_ + "\" cannot be created: " + std::strerror(errno) + ".");
     }
     pending_.reserve(kFlushSize + 4096);
 }

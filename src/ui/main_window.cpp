@@ -88,7 +88,8 @@ class WindowFrontEnd final : public FrontEnd {
     WindowFrontEnd(const WindowFrontEnd&) = delete;
     WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
 
-    std::string ask_chapter_name_offset(std::string_view prompt, std::string_view title) override {
+    std::string ask_chapter_name_offset(std::string_view prompt, std::string_view title,
+                                        std::string_view /*suggestion*/) override {
         return to_local(
             window_.dialogs_.input_box(&window_, from_local(prompt), from_local(title)));
     }
@@ -115,6 +116,7 @@ class WindowFrontEnd final : public FrontEnd {
         window_.dialogs_.question_message(&window_, from_local(failure.message()),
                                           from_local(kFailureTitle));
     }
+    void show_left_out(const LeftOut&) override {}
 
   private:
     MainWindow& window_;

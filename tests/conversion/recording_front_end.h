@@ -14,9 +14,11 @@ class RecordingFrontEnd final : public FrontEnd {
 public:
     explicit RecordingFrontEnd(std::string answer = "0") : answer(std::move(answer)) {}
 
-    std::string ask_chapter_name_offset(std::string_view prompt, std::string_view title) override {
+    std::string ask_chapter_name_offset(std::string_view prompt, std::string_view title,
+                                        std::string_view suggestion) override {
         asked_prompt = prompt;
         asked_title = title;
+        suggested = suggestion;
         ++questions;
         return answer;
     }
@@ -33,10 +35,13 @@ public:
         failure_kind = f.kind();
         busy_at_failure = busy;
     }
+    void show_left_out(const LeftOut& what) override { left_out.push_back(what); }
 
     std::string answer;
     std::string asked_prompt;
     std::string asked_title;
+    std::string suggested;
+    std::vector<LeftOut> left_out;
     int questions = 0;
     std::vector<std::string> progress;
     std::vector<std::string> outputs;

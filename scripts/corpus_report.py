@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Converts each book of a corpus in whole-book mode with --answer auto and measures the pages
+against the reader's findings in truth/<book>.json.
+
+usage: corpus_report.py CORPUS_DIR [CONVERTER]
+
+Per book: exit status, suggested and natural answer, pages written, chapter pages against the
+real chapters (plus the unnumbered units that may have pages of their own), the share of the
+non-blank body lines (between the START and END lines) found in the pages, and the repeat ratio
+(page text lines that are book lines, contents page aside, per non-blank line of the file).
+Exits 1 when a book misses a target.
+"""
+import collections
+import json
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+TAG = re.compile(rb"<[^>]*>")
+TITLE = re.compile(rb"<title>.*?</title>")
+
+
+def page_lines(html):
+    for line in html.split(b"\r\n"):
+        text = TAG.sub(b"", TITLE.sub(b"", line)).replace(b"&nbsp ", b"").strip(b" \t")
+        if text:
+            yield text
+
+
+def measure(book, truth, converter):
+    with tempfile.TemporaryDirectory() as tmp:
+        copy = pathlib.Path(tmp) / book.name
+        shutil.copyfile(book, copy)
+        run = subprocess.run([converter, "--whole-book", "--answer", "auto", str(copy)],
+                             capture_output=True)
+        suggested = re.search(rb"Suggested answer: (-?\d+)", run.stderr)
+        pages = sorted(p for p in pathlib.Path(tmp).glob("*.html"))
+        listing = subprocess.run(
+            [converter, "--whole-book", "--answer", "auto", "--list", str(copy)],
+            capture_output=True).stdout.split(b"\n")
+        headings = [row.split(b"\t")[1].decode("utf-8", "replace") for row in listing
+                    if row.startswith(b"Book") and b"\t" in row]
+        texts = collections.Counter()
+        for page in pages:
+            if page.name != "Contents.html":
+                texts.update(page_lines(page.read_bytes()))
+    raw = book.read_bytes()
+    if raw.startswith(b"\xef\xbb\xbf"):
+        raw = raw[3:]
+    lines = [l.strip(b" \t") for l in raw.replace(b"\r\n", b"\n").split(b"\n")]
+    if lines and lines[-1] == b"" and raw.endswith(b"\n"):
+        lines.pop()
+    every = collections.Counter(l for l in lines if l)
+    body = collections.Counter(
+        l for l in lines[truth["body_start_line"]:truth["body_end_line"] - 1] if l)
+    reached = sum(min(n, texts[t]) for t, n in body.items()) / max(1, sum(body.values()))
+    repeats = sum(n for t, n in texts.items() if t in every) / max(1, sum(every.values()))
+    # Every real chapter heading, in order, among the pages' headings.
+    wanted = [c["heading"] for c in truth["chapters"]]
+    found = 0
+    for heading in headings:
+        if found < len(wanted) and heading.startswith(wanted[found]):
+            found += 1
+    chapter_pages = sum(1 for p in pages if re.fullmatch(r"Book\d+Chapter\d+\.html", p.name))
+    return {
+        "status": run.returncode,
+        "suggested": int(suggested.group(1)) if suggested else None,
+        "pages": len(pages),
+        "headings": found,
+        "chapter_pages": chapter_pages,
+        "reached": reached,
+        "repeats": repeats,
+    }
+
+
+def main():
+    corpus = pathlib.Path(sys.argv[1])
+    converter = sys.argv[2] if len(sys.argv) > 2 else str(
+        pathlib.Path(__file__).resolve().parent.parent / "build" / "bin" / "bookloom-convert")
+    print("| book | exit | answer (natural) | pages | chapter pages (real + extra) "
+          "| real headings found | body lines reached | repeat ratio | targets |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    missed = 0
+    for truth_file in sorted((corpus / "truth").glob("*.json")):
+        truth = json.loads(truth_file.read_text())
+        book = corpus / truth["file"]
+        m = measure(book, truth, converter)
+        real = len(truth["chapters"])
+        extra = len(truth.get("extra_pages", []))
+        ok = (m["status"] == 0 and m["suggested"] == truth["natural_answer"]
+              and real <= m["chapter_pages"] <= real + extra and m["headings"] == real and m["reached"] >= 0.995
+              and m["repeats"] <= 1.05)
+        missed += not ok
+        print(f"| {book.stem} | {m['status']} | {m['suggested']} ({truth['natural_answer']}) "
+              f"| {m['pages']} | {m['chapter_pages']} ({real} + {extra}) "
+              f"| {m['headings']} | {100 * m['reached']:.2f} % | {m['repeats']:.3f} | {'met' if ok else 'MISSED'} |")
+    return 1 if missed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

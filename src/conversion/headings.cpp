@@ -1,0 +1,294 @@
+#include "conversion/headings.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "conversion/roman_numerals.h"
+#include "conversion/text.h"
+
+namespace bookloom {
+namespace {
+
+constexpr std::size_t kLongestHeading = 120;
+
+constexpr std::array<std::string_view, 4> kPartWords = {"BOOK", "VOLUME", "PART", "ACT"};
+constexpr std::array<std::string_view, 6> kChapterWords = {"CHAPTER",   "SCENE", "LETTER",
+                                                           "ADVENTURE", "STAVE", "CANTO"};
+constexpr std::array<std::string_view, 4> kUnitWords = {"PROLOGUE", "EPILOGUE", "AFTERWORD",
+                                                        "FOOTNOTES"};
+
+// Index n holds the word for n.
+constexpr std::array<std::string_view, 21> kCardinals = {
+    "",         "ONE",     "TWO",     "THREE",     "FOUR",     "FIVE",     "SIX",
+    "SEVEN",    "EIGHT",   "NINE",    "TEN",       "ELEVEN",   "TWELVE",   "THIRTEEN",
+    "FOURTEEN", "FIFTEEN", "SIXTEEN", "SEVENTEEN", "EIGHTEEN", "NINETEEN", "TWENTY"};
+constexpr std::array<std::string_view, 21> kOrdinals = {
+    "",           "FIRST",     "SECOND",    "THIRD",       "FOURTH",     "FIFTH",      "SIXTH",
+    "SEVENTH",    "EIGHTH",    "NINTH",     "TENTH",       "ELEVENTH",   "TWELFTH",    "THIRTEENTH",
+    "FOURTEENTH", "FIFTEENTH", "SIXTEENTH", "SEVENTEENTH", "EIGHTEENTH", "NINETEENTH", "TWENTIETH"};
+constexpr std::array<std::string_view, 8> kTens = {"TWENTY", "THIRTY",  "FORTY",  "FIFTY",
+                                                   "SIXTY",  "SEVENTY", "EIGHTY", "NINETY"};
+
+constexpr std::array<std::string_view, 27> kSmallWords = {
+    "a",  "an",   "the", "and", "or",  "but",  "nor",  "of",   "in",
+    "on", "at",   "to",  "for", "by",  "with", "from", "into", "upon",
+    "as", "that", "its", "his", "her", "de",   "la",   "le",   "du"};
+
+bool is_letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+
+std::string upper(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return out;
+}
+
+template <std::size_t N>
+int index_of(const std::array<std::string_view, N>& words, std::string_view word) {
+    for (std::size_t n = 0; n < N; ++n) {
+        if (!words[n].empty() && words[n] == word) return static_cast<int>(n);
+    }
+    return -1;
+}
+
+// The leading run of letters.
+std::string_view leading_word(std::string_view text) {
+    std::size_t n = 0;
+    while (n < text.size() && is_letter(text[n])) ++n;
+    return text.substr(0, n);
+}
+
+// A number written in words: ONE .. TWENTY, TWENTY-ONE .. NINETY-NINE, FIRST .. TWENTIETH.
+int word_number(std::string_view word) {
+    const std::string w = upper(word);
+    if (const int n = index_of(kCardinals, w); n > 0) return n;
+    if (const int n = index_of(kOrdinals, w); n > 0) return n;
+    const auto dash = w.find('-');
+    const int tens = index_of(kTens, std::string_view(w).substr(0, dash));
+    if (tens < 0) return 0;
+    if (dash == std::string::npos) return 20 + 10 * tens;
+    const std::string_view unit = std::string_view(w).substr(dash + 1);
+    int u = index_of(kCardinals, unit);
+    if (u < 1) u = index_of(kOrdinals, unit);
+    return u >= 1 && u <= 9 ? 20 + 10 * tens + u : 0;
+}
+
+// A Roman numeral in one letter case.
+int roman_number(std::string_view token) {
+    if (std::all_of(token.begin(), token.end(), is_upper)) return roman_value(token);
+    if (std::all_of(token.begin(), token.end(), is_lower)) return roman_value(upper(token));
+    return 0;
+}
+
+bool is_separator_char(char c) {
+    return c == '.' || c == ':' || c == ',' || c == ';' || c == '-' || c == ')';
+}
+
+// The text after a number must not run on into letters or digits ("9th", "12a").
+bool ends_token(std::string_view rest) {
+    if (rest.empty() || is_blank(rest.front()) || is_separator_char(rest.front())) return true;
+    return rest.starts_with("\xE2\x80\x94") || rest.starts_with("\xE2\x80\x93");  // em, en dash
+}
+
+struct NumberToken {
+    int value = 0;
+    std::string_view rest;
+};
+
+// A number at the start of `text` in any form a heading uses after its keyword.
+std::optional<NumberToken> leading_number(std::string_view text) {
+    std::size_t n = 0;
+    while (n < text.size() && is_digit(text[n])) ++n;
+    if (n > 0) {
+        if (n > 4 || !ends_token(text.substr(n))) return std::nullopt;
+        int value = 0;
+        for (char c : text.substr(0, n)) value = value * 10 + (c - '0');
+        return NumberToken{value, text.substr(n)};
+    }
+    // Letters, and one hyphen between letters ("TWENTY-ONE"); "ONE--The" ends at the dashes.
+    std::size_t end = 0;
+    while (end < text.size()) {
+        if (is_letter(text[end])) {
+            ++end;
+        } else if (text[end] == '-' && end > 0 && end + 1 < text.size() &&
+                   is_letter(text[end + 1])) {
+            ++end;
+        } else {
+            break;
+        }
+    }
+    std::string_view token = text.substr(0, end);
+    // "the First"
+    if (upper(token) == "THE") {
+        std::string_view after = text.substr(end);
+        const std::size_t blanks = after.find_first_not_of(" \t");
+        if (blanks == 0 || blanks == std::string_view::npos) return std::nullopt;
+        after.remove_prefix(blanks);
+        const std::string_view ordinal = leading_word(after);
+        const int value = index_of(kOrdinals, upper(ordinal));
+        if (value <= 0 || !ends_token(after.substr(ordinal.size()))) return std::nullopt;
+        return NumberToken{value, after.substr(ordinal.size())};
+    }
+    if (token.empty() || !ends_token(text.substr(end))) return std::nullopt;
+    int value = roman_number(token);
+    if (value == 0) value = word_number(token);
+    if (value == 0) return std::nullopt;
+    return NumberToken{value, text.substr(end)};
+}
+
+// What follows a heading's number: nothing, or a title rather than a sentence of prose.
+bool is_title_rest(std::string_view rest, bool must_separate, bool strict_case) {
+    bool separated = false;
+    while (!rest.empty()) {
+        if (is_blank(rest.front())) {
+            rest.remove_prefix(1);
+        } else if (is_separator_char(rest.front())) {
+            separated = true;
+            rest.remove_prefix(1);
+        } else if (rest.starts_with("\xE2\x80\x94") || rest.starts_with("\xE2\x80\x93")) {
+            separated = true;
+            rest.remove_prefix(3);
+        } else {
+            break;
+        }
+    }
+    if (rest.empty()) return true;
+    if (must_separate && !separated) return false;
+    if (rest.back() == ',' || rest.back() == ';') return false;
+
+    int words = 0;
+    int lower_words = 0;
+    bool first = true;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find_first_of(" \t"), rest.size());
+        std::string_view word = rest.substr(0, end);
+        rest.remove_prefix(end);
+        rest = trim_blanks(rest);
+        // Quotes, brackets and emphasis marks before the first letter do not count.
+        while (!word.empty() && !is_letter(word.front()) && !is_digit(word.front()) &&
+               static_cast<unsigned char>(word.front()) < 0x80) {
+            word.remove_prefix(1);
+        }
+        if (word.empty()) continue;
+        ++words;
+        if (is_lower(word.front())) {
+            const std::string_view bare = leading_word(word);
+            if (first && !(separated && is_small_title_word(bare))) return false;
+            if (!is_small_title_word(bare)) ++lower_words;
+        }
+        first = false;
+    }
+    if (!separated) return lower_words == 0;
+    // After a chapter word, its number and a stop, a title may be in sentence case ("A public
+    // place."), as long as it starts with a capital.
+    if (!strict_case) return true;
+    return lower_words <= (words >= 6 ? 1 : 0);
+}
+
+// True when anything but blanks and separators follows the number.
+bool has_title(std::string_view rest) {
+    return std::any_of(rest.begin(), rest.end(), [](char c) {
+        return !is_blank(c) && !is_separator_char(c) && c != '\xE2' && c != '\x80' && c != '\x94' &&
+               c != '\x93';
+    });
+}
+
+std::string_view strip_final_stop(std::string_view t) {
+    if (!t.empty() && (t.back() == '.' || t.back() == ':')) t.remove_suffix(1);
+    return t;
+}
+
+std::optional<Heading> bare_number(std::string_view t) {
+    t = strip_final_stop(t);
+    if (t.empty() || t.size() > 12) return std::nullopt;
+    if (std::all_of(t.begin(), t.end(), is_digit)) {
+        if (t.size() > 3) return std::nullopt;
+        int value = 0;
+        for (char c : t) value = value * 10 + (c - '0');
+        return Heading{HeadingRank::Bare, "#", value, false};
+    }
+    if (const int value = roman_value(t); value > 0) {
+        return Heading{HeadingRank::Bare, "#", value, false};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool is_small_title_word(std::string_view word) {
+    return std::find(kSmallWords.begin(), kSmallWords.end(), word) != kSmallWords.end();
+}
+
+std::optional<Heading> classify_heading(std::string_view t) {
+    if (t.empty() || t.size() > kLongestHeading) return std::nullopt;
+    if (auto bare = bare_number(t)) return bare;
+
+    std::string unit = upper(strip_final_stop(t));
+    if (unit.starts_with("THE ")) unit.erase(0, 4);
+    if (index_of(kUnitWords, unit) >= 0) return Heading{HeadingRank::Unit, unit, 0, true};
+
+    const std::string_view word = leading_word(t);
+    const std::string keyword = upper(word);
+    const bool part = index_of(kPartWords, keyword) >= 0;
+    if (part || index_of(kChapterWords, keyword) >= 0) {
+        std::string_view rest = t.substr(word.size());
+        const std::size_t blanks = rest.find_first_not_of(" \t");
+        if (blanks == 0 || blanks == std::string_view::npos) return std::nullopt;
+        const auto number = leading_number(rest.substr(blanks));
+        if (!number || !is_title_rest(number->rest, false, false)) return std::nullopt;
+        return Heading{part ? HeadingRank::Part : HeadingRank::Keyword, keyword, number->value,
+                       has_title(number->rest)};
+    }
+
+    // "FIRST EPILOGUE: 1813 - 20" stands for a part, like the books before it.
+    if (const int ordinal = index_of(kOrdinals, keyword); ordinal > 0) {
+        const std::string_view rest = trim_blanks(t.substr(word.size()));
+        if (upper(leading_word(rest)) == "EPILOGUE") {
+            return Heading{HeadingRank::Part, "EPILOGUE", ordinal, true};
+        }
+        return std::nullopt;
+    }
+
+    // "VII. THE ADVENTURE OF THE BLUE CARBUNCLE", "12. A TITLE": a number, a full stop, a title.
+    std::size_t n = 0;
+    while (n < t.size() && (is_digit(t[n]) || is_upper(t[n]))) ++n;
+    const std::string_view token = t.substr(0, n);
+    if (n == 0 || n >= t.size() || t[n] != '.') return std::nullopt;
+    int value = 0;
+    if (std::all_of(token.begin(), token.end(), is_digit)) {
+        if (token.size() > 3) return std::nullopt;
+        for (char c : token) value = value * 10 + (c - '0');
+    } else {
+        value = roman_value(token);
+    }
+    const std::string_view title = trim_blanks(t.substr(n + 1));
+    if (value == 0 || title.empty() || !is_upper(title.front())) return std::nullopt;
+    if (!is_title_rest(t.substr(n), true, true)) return std::nullopt;
+    return Heading{HeadingRank::Numbered, "#", value, true};
+}
+
+std::optional<std::string> HeadingPatterns::compile(const std::vector<std::string>& patterns) {
+    compiled_.clear();
+    for (const auto& pattern : patterns) {
+        try {
+            compiled_.emplace_back(pattern, std::regex::ECMAScript | std::regex::optimize);
+        } catch (const std::regex_error& error) {
+            compiled_.clear();
+            return "The heading pattern \"" + pattern + "\" is not a valid regular expression (" +
+                   error.what() + ").";
+        }
+    }
+    return std::nullopt;
+}
+
+bool HeadingPatterns::matches(std::string_view trimmed) const {
+    return std::any_of(compiled_.begin(), compiled_.end(), [&](const std::regex& pattern) {
+        return std::regex_search(trimmed.begin(), trimmed.end(), pattern);
+    });
+}
+
+}  // namespace bookloom

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/headings.h"
+
+namespace bookloom {
+
+// A book file split into lines, with nothing left out: CR LF or a lone LF ends a line, and a
+// UTF-8 byte-order mark at the start is not part of the first line.
+struct BookLines {
+    std::string bytes;
+    std::vector<std::string_view> lines;  // 0-based, pointing into bytes
+    bool utf8 = true;                     // the bytes are valid UTF-8
+
+    // The character set the pages declare.
+    [[nodiscard]] std::string_view charset() const { return utf8 ? "UTF-8" : "windows-1252"; }
+};
+
+[[nodiscard]] BookLines split_book(std::string bytes);
+
+// Splits text into lines the way the line store does (CR LF or LF; a lone CR stays in the line).
+[[nodiscard]] std::vector<std::string_view> split_lines(std::string_view text);
+
+[[nodiscard]] bool is_valid_utf8(std::string_view bytes);
+
+enum class PageKind { FrontMatter, Chapter, BackMatter };
+
+// One page of a whole-book conversion: a run of lines [first, end) of the file.
+struct ChapterRecord {
+    PageKind kind = PageKind::Chapter;
+    int book = 1;                  // the part it belongs to, as in its page name
+    int group = -1;                // index into WholeBookPlan::groups, -1 for none
+    std::string heading;           // the heading line, trimmed
+    std::string name;              // the chapter's name, empty when the heading carries it
+    std::string page;              // page name without ".html"
+    std::size_t first = 0;         // the first line (a part heading above the chapter's own)
+    std::size_t heading_line = 0;  // chapters only: the line of the heading
+    std::size_t end = 0;           // one past the last line
+    std::size_t name_line = 0;     // the line holding the name; 0 when it has none of its own
+    std::vector<std::size_t> part_lines;  // part headings without text of their own, shown on top
+};
+
+struct WholeBookPlan {
+    std::vector<ChapterRecord> pages;         // in reading order
+    std::vector<std::string> groups;          // part titles, for the contents page
+    std::vector<std::size_t> contents_lines;  // headings that were a contents list, not chapters
+};
+
+// Where the headings of a book stand, before any answer: the heading lines of its chapters and
+// parts, with the contents list set aside.
+struct HeadingLayout {
+    struct Found {
+        std::size_t line = 0;
+        Heading heading;
+        bool titled = false;  // the heading line carries a name of its own
+    };
+    std::vector<Found> chapters;  // units that get a page, in order
+    std::vector<Found> parts;     // part headings, in order
+    std::vector<std::size_t> contents_lines;
+    std::size_t text_end = 0;  // where the closing licence or end marker begins
+};
+
+[[nodiscard]] HeadingLayout find_headings(std::span<const std::string_view> lines,
+                                          const HeadingPatterns& patterns);
+
+// The answer to the chapter-name question that the layout suggests: 0 when the heading lines
+// carry the names, otherwise the usual distance from a heading to its name line.
+[[nodiscard]] std::int64_t suggest_answer(std::span<const std::string_view> lines,
+                                          const HeadingLayout& layout);
+
+// Cuts the book into pages: front matter, one page per chapter, back matter.
+[[nodiscard]] WholeBookPlan plan_whole_book(std::span<const std::string_view> lines,
+                                            const HeadingLayout& layout, std::int64_t answer);
+
+}  // namespace bookloom

@@ -1,0 +1,185 @@
+#include "conversion/conversion.h"
+#include "conversion/text.h"
+#include "conversion/writers.h"
+
+namespace bookloom {
+namespace {
+
+constexpr std::string_view kContentsPage = "Contents.html";
+
+struct WholeBookWriter {
+    RunContext& run;
+    const BookLines& book;
+    const WholeBookPlan& plan;
+    double break_width = 0;
+    int step = 1;
+
+    void head(PageSink& page, std::string_view title) const {
+        page.line({"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=",
+                   book.charset(), "\"><title>", title, "</title></head>"});
+        page.line(run.style.body_tag);
+    }
+
+    // The text font, inside the table when the style has one.
+    void open_text(PageSink& page) const {
+        if (!run.style.table_tag.empty()) {
+            page.line({"<center>", run.style.table_tag});
+            page.line("<tr><td>");
+        }
+        page.line(run.style.text_font_tag);
+    }
+    void close_text(PageSink& page) const {
+        page.line("</font>");
+        if (!run.style.table_tag.empty()) page.line("</td></tr></table></center>");
+    }
+
+    std::unique_ptr<PageSink> create(const std::string& name) {
+        step = 4;
+        auto page = run.pages().create(name);
+        run.ui.add_output(name);
+        return page;
+    }
+
+    void write_contents() {
+        run.ui.show_progress("Writing Table of Contents");
+        const auto created = create(std::string(kContentsPage));
+        PageSink& page = *created;
+        std::string_view title;
+        for (const auto line : book.lines) {
+            title = trim_blanks(line);
+            if (!title.empty()) break;
+        }
+        head(page, title);
+        page.line(run.style.heading_font_tag);
+        page.line(
+            {"<center>", run.style.heading_open, title, run.style.heading_close, "</center>"});
+        page.line("<p><p>");
+        for (std::size_t k = 0; k < 10 && k < book.lines.size(); ++k) {
+            if (trim_spaces(book.lines[k]).starts_with("by")) {
+                page.line({"<center><h4>", book.lines[k], "</h4></center><p>"});
+            }
+        }
+        page.line("</font>");
+        open_text(page);
+        page.line("<center><H2>CONTENTS</H2></center>");
+        page.line("<p><p>");
+        int group = -1;
+        for (const auto& entry : plan.pages) {
+            if (entry.group != group) {
+                if (group >= 0) page.line("<br>");
+                group = entry.group;
+                if (group >= 0) {
+                    page.line({"<h3>", plan.groups[static_cast<std::size_t>(group)], "</h3><p>"});
+                }
+            }
+            const std::string_view gap = entry.name.empty() ? "" : " &nbsp ";
+            page.line({"<h3><a href =\"", entry.page, ".html\">", entry.heading, gap, entry.name,
+                       "</a></h3>"});
+        }
+        close_text(page);
+        page.line("</body></html>");
+        page.close();
+        run.ui.show_progress("Finished Writing Table of Contents");
+    }
+
+    void write_page(std::size_t k) {
+        const ChapterRecord& entry = plan.pages[k];
+        const auto created = create(entry.page + ".html");
+        PageSink& page = *created;
+        std::string title = entry.heading;
+        if (!entry.name.empty()) title.append(" ").append(entry.name);
+        head(page, title);
+        page.line(run.style.heading_font_tag);
+        for (const std::size_t part : entry.part_lines) {
+            page.line({"<center><h2>", trim_blanks(book.lines[part]), "</h2></center>"});
+        }
+        if (entry.name.empty()) {
+            page.line({"<center>", run.style.heading_open, entry.heading, run.style.heading_close,
+                       "</center>"});
+        } else {
+            page.line({"<center><h3>", entry.heading, "</h3></center>"});
+            page.line({"<center>", run.style.heading_open, entry.name, run.style.heading_close,
+                       "</center>"});
+        }
+        page.line("</font>");
+        open_text(page);
+
+        step = 6;
+        // The headings and the name stand above the text; front and back matter are all text.
+        const bool chapter = entry.kind == PageKind::Chapter;
+        std::size_t part = 0;
+        for (std::size_t i = entry.first; i < entry.end; ++i) {
+            if (chapter && (i == entry.heading_line || (i == entry.name_line && i != 0))) continue;
+            if (part < entry.part_lines.size() && entry.part_lines[part] == i) {
+                ++part;
+                continue;
+            }
+            const std::string_view line = book.lines[i];
+            if (trim_spaces(line).empty()) {
+                page.line("<p>");
+            } else {
+                const std::string_view next = i + 1 < book.lines.size() ? book.lines[i + 1] : "";
+                write_text_line(page, line, next, break_width);
+            }
+        }
+        close_text(page);
+
+        step = 7;
+        std::string links = "<p align= \"center\">";
+        if (k > 0) links += "<a href = \"" + plan.pages[k - 1].page + ".html\">Previous</a> &nbsp ";
+        links += "<a href = \"Contents.html\">Contents</a>";
+        if (k + 1 < plan.pages.size()) {
+            links += " &nbsp <a href = \"" + plan.pages[k + 1].page + ".html\">Next</a>";
+        }
+        links += "</p>";
+        page.line(links);
+        step = 8;
+        page.line("</body></html>");
+        page.close();
+    }
+
+    void write_all() {
+        std::int64_t chars = 0;
+        for (const auto line : book.lines) chars += static_cast<std::int64_t>(line.size());
+        if (!book.lines.empty()) {
+            break_width = static_cast<double>(chars) / static_cast<double>(book.lines.size()) - 10;
+        }
+        write_contents();
+        run.ui.show_progress("Writing Chapters");
+        for (std::size_t k = 0; k < plan.pages.size(); ++k) write_page(k);
+        step = 9;
+        run.ui.show_progress("Conversion Compelete");
+    }
+};
+
+}  // namespace
+
+bool convert_whole_book(RunContext& run, std::string bytes, const ConversionOptions& options) {
+    run.ui.show_progress("Reading Text File");
+    const BookLines book = split_book(std::move(bytes));
+    const HeadingLayout layout = find_headings(book.lines, options.patterns);
+    const std::string suggestion = std::to_string(suggest_answer(book.lines, layout));
+    std::string answer =
+        run.ui.ask_chapter_name_offset(kChapterNamePrompt, kChapterNameTitle, suggestion);
+    if (answer.empty()) return false;
+    run.book.set_name_offset(std::move(answer));
+    BusyGuard busy(run);
+    run.ui.show_progress("Finished Reading Text");
+    if (book.lines.empty()) {
+        throw ConversionFailure(FailureKind::EmptyFile,
+                                "The file is empty: it has no lines to convert.");
+    }
+    run.book.whole_book = plan_whole_book(book.lines, layout, run.book.name_offset());
+    if (options.scope == RunScope::DetectOnly) return true;
+
+    WholeBookWriter writer{run, book, run.book.whole_book};
+    try {
+        writer.write_all();
+    } catch (ConversionFailure& failure) {
+        failure.set_step(writer.step);
+        throw;
+    }
+    return true;
+}
+
+}  // namespace bookloom
