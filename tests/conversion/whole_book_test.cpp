@@ -1,0 +1,373 @@
+#include "conversion/whole_book.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "conversion/conversion.h"
+#include "conversion/conversion_fixture.h"
+#include "conversion/headings.h"
+#include "conversion/roman_numerals.h"
+#include "conversion/text.h"
+
+namespace bookloom {
+namespace {
+
+using testing::crlf_text;
+using testing::RecordingFrontEnd;
+using testing::split_crlf;
+using testing::TempDir;
+using Lines = std::vector<std::string>;
+
+// A whole-book run into memory.
+struct WholeBook {
+    TempDir dir;
+    PageStyle style;
+    Book book;
+    RecordingFrontEnd ui;
+    MemoryOutput pages;
+    RunOutcome outcome = RunOutcome::Failed;
+
+    explicit WholeBook(std::string answer = "0") : ui(std::move(answer)) {}
+
+    RunOutcome run_bytes(const std::string& bytes, const std::vector<std::string>& patterns = {}) {
+        testing::write_file(dir.path() / "book.txt", bytes);
+        ConversionOptions options;
+        options.mode = ConversionMode::WholeBook;
+        options.output = &pages;
+        EXPECT_FALSE(options.patterns.compile(patterns));
+        outcome = run_conversion(book, style, ui, dir.path().string(), "book.txt", options);
+        return outcome;
+    }
+    RunOutcome run(const Lines& lines, const std::vector<std::string>& patterns = {}) {
+        return run_bytes(crlf_text(lines), patterns);
+    }
+    [[nodiscard]] Lines page(const std::string& name) const {
+        const auto found = pages.pages().find(name);
+        return found == pages.pages().end() ? Lines{} : split_crlf(found->second);
+    }
+    // The chapter headings, in page order.
+    [[nodiscard]] Lines headings() const {
+        Lines out;
+        for (const auto& p : book.whole_book.pages) {
+            if (p.kind == PageKind::Chapter) out.push_back(p.heading);
+        }
+        return out;
+    }
+};
+
+// Text around a heading line: a paragraph before, and one after, so it stands alone.
+Lines with_text(const Lines& headings) {
+    Lines lines{"A Book", ""};
+    for (const auto& h : headings) {
+        lines.insert(lines.end(), {h, "", "Some text of the chapter that runs on,", "and on.", ""});
+    }
+    return lines;
+}
+
+TEST(HeadingRules, WhatIsAHeadingAndWhatIsProse) {
+    struct Case {
+        const char* line;
+        std::optional<HeadingRank> rank;
+    };
+    const Case cases[] = {
+        {"CHAPTER I. Down the Rabbit-Hole", HeadingRank::Keyword},
+        {"Chapter 1", HeadingRank::Keyword},
+        {"chapter iv", HeadingRank::Keyword},
+        {"CHAPTER ONE", HeadingRank::Keyword},
+        {"Chapter Twenty-One. The End", HeadingRank::Keyword},
+        {"SCENE I. A public place.", HeadingRank::Keyword},
+        {"LETTER 4", HeadingRank::Keyword},
+        {"ADVENTURE I. A SCANDAL IN BOHEMIA", HeadingRank::Keyword},
+        {"PART ONE--The Old Buccaneer", HeadingRank::Part},
+        {"VOLUME I", HeadingRank::Part},
+        {"BOOK THE FIRST", HeadingRank::Part},
+        {"Book the Second--the Golden Thread", HeadingRank::Part},
+        {"BOOK ONE: 1805", HeadingRank::Part},
+        {"ACT V", HeadingRank::Part},
+        {"FIRST EPILOGUE: 1813 - 20", HeadingRank::Part},
+        {"VII. THE ADVENTURE OF THE BLUE CARBUNCLE", HeadingRank::Numbered},
+        {"12. A Title Here", HeadingRank::Numbered},
+        {"XIV", HeadingRank::Bare},
+        {"I.", HeadingRank::Bare},
+        {"34", HeadingRank::Bare},
+        {"Epilogue", HeadingRank::Unit},
+        {"THE PROLOGUE", HeadingRank::Unit},
+        // Prose that merely begins like a heading.
+        {"Chapter 9 is where the story turns.", std::nullopt},
+        {"Book-keeping was his trade.", std::nullopt},
+        {"Part of the crew went ashore.", std::nullopt},
+        {"Chapter 9th", std::nullopt},
+        {"CHAPTER", std::nullopt},
+        {"1. Take the first road", std::nullopt},
+        {"I am not a heading", std::nullopt},
+        {"0023m", std::nullopt},
+        {"1234", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto heading = classify_heading(c.line);
+        ASSERT_EQ(heading.has_value(), c.rank.has_value()) << c.line;
+        if (heading) {
+            EXPECT_EQ(heading->rank, *c.rank) << c.line;
+        }
+    }
+    EXPECT_EQ(classify_heading("Book the Third--the Track")->number, 3);
+    EXPECT_EQ(classify_heading("Chapter Twenty-One. The End")->number, 21);
+    EXPECT_EQ(classify_heading("CHAPTER XLII.")->number, 42);
+}
+
+TEST(WholeBookHeadings, EachKindSplitsTheBook) {
+    struct Case {
+        const char* what;
+        Lines headings;
+    };
+    const Case cases[] = {
+        {"chapter words", {"CHAPTER I.", "CHAPTER II.", "CHAPTER III."}},
+        {"chapters in words", {"CHAPTER ONE", "CHAPTER TWO"}},
+        {"numbered titles", {"I. A SCANDAL", "II. THE LEAGUE", "III. A CASE"}},
+        {"bare numerals", {"I", "II", "III", "IV"}},
+        {"letters", {"Letter 1", "Letter 2"}},
+        {"scenes", {"SCENE I. A public place.", "SCENE II. A Street."}},
+        {"units", {"CHAPTER 1. Start", "CHAPTER 2. Middle", "Epilogue"}},
+    };
+    for (const auto& c : cases) {
+        WholeBook w;
+        ASSERT_EQ(w.run(with_text(c.headings)), RunOutcome::Complete) << c.what;
+        EXPECT_EQ(w.headings(), c.headings) << c.what;
+    }
+}
+
+TEST(WholeBookHeadings, PartsGroupChaptersAndHeadTheirFirstPage) {
+    WholeBook w;
+    ASSERT_EQ(
+        w.run({"Title", "", "PART ONE", "", "CHAPTER 1. A", "", "text one", "", "CHAPTER 2. B", "",
+               "text two", "", "PART TWO", "", "CHAPTER 3. C", "", "text three"}),
+        RunOutcome::Complete);
+    EXPECT_EQ(w.headings(), (Lines{"CHAPTER 1. A", "CHAPTER 2. B", "CHAPTER 3. C"}));
+    EXPECT_EQ(w.book.whole_book.groups, (Lines{"PART ONE", "PART TWO"}));
+    const Lines third = w.page("Book2Chapter3.html");
+    EXPECT_NE(std::find(third.begin(), third.end(), "<center><h2>PART TWO</h2></center>"),
+              third.end());
+    const Lines contents = w.page("Contents.html");
+    EXPECT_NE(std::find(contents.begin(), contents.end(), "<h3>PART TWO</h3><p>"), contents.end());
+}
+
+TEST(WholeBookHeadings, NumbersInsideAChapterBookAreSections) {
+    WholeBook w;
+    ASSERT_EQ(w.run(with_text({"ADVENTURE I. A SCANDAL", "I.", "II.", "ADVENTURE II. THE LEAGUE",
+                               "III. THE CASE"})),
+              RunOutcome::Complete);
+    EXPECT_EQ(w.headings(),
+              (Lines{"ADVENTURE I. A SCANDAL", "ADVENTURE II. THE LEAGUE", "III. THE CASE"}));
+}
+
+TEST(WholeBookHeadings, UserPatternsAddHeadingsAndBadOnesAreRefused) {
+    WholeBook w;
+    ASSERT_EQ(w.run(with_text({"Stave One", "Stave Two"}), {"^Stave "}), RunOutcome::Complete);
+    EXPECT_EQ(w.headings(), (Lines{"Stave One", "Stave Two"}));
+
+    HeadingPatterns patterns;
+    const auto error = patterns.compile({"ok", "([unclosed"});
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->find("\"([unclosed\""), std::string::npos);
+}
+
+TEST(WholeBookContents, AContentsListStaysWithTheFrontMatter) {
+    Lines lines{
+        "The Title", "", "CONTENTS", "", "    CHAPTER I. The Start", "    CHAPTER II. The End", ""};
+    const Lines body = with_text({"CHAPTER I. The Start", "CHAPTER II. The End"});
+    lines.insert(lines.end(), body.begin() + 2, body.end());
+    WholeBook w;
+    ASSERT_EQ(w.run(lines), RunOutcome::Complete);
+    EXPECT_EQ(w.headings(), (Lines{"CHAPTER I. The Start", "CHAPTER II. The End"}));
+    const auto& first = w.book.whole_book.pages.front();
+    EXPECT_EQ(first.kind, PageKind::FrontMatter);
+    EXPECT_EQ(first.end, 7u);  // the whole list
+}
+
+TEST(WholeBookPages, FrontAndBackMatterAndTheLinksBetweenPages) {
+    WholeBook w;
+    ASSERT_EQ(w.run({"The Title", "by Someone", "", "CHAPTER 1. One", "", "first", "",
+                     "CHAPTER 2. Two", "", "second", "", "*** END OF THE BOOK ***", "licence"}),
+              RunOutcome::Complete);
+    EXPECT_EQ(w.ui.outputs, (Lines{"Contents.html", "FrontMatter.html", "Book1Chapter1.html",
+                                   "Book1Chapter2.html", "BackMatter.html"}));
+    EXPECT_EQ(w.page("FrontMatter.html").back(), "</body></html>");
+    const auto links = [&](const std::string& name) {
+        const Lines page = w.page(name);
+        return page[page.size() - 2];
+    };
+    EXPECT_EQ(links("FrontMatter.html"),
+              "<p align= \"center\"><a href = \"Contents.html\">Contents</a> &nbsp <a href = "
+              "\"Book1Chapter1.html\">Next</a></p>");
+    EXPECT_EQ(links("Book1Chapter1.html"),
+              "<p align= \"center\"><a href = \"FrontMatter.html\">Previous</a> &nbsp <a href = "
+              "\"Contents.html\">Contents</a> &nbsp <a href = \"Book1Chapter2.html\">Next</a></p>");
+    EXPECT_EQ(links("BackMatter.html"),
+              "<p align= \"center\"><a href = \"Book1Chapter2.html\">Previous</a> &nbsp <a href = "
+              "\"Contents.html\">Contents</a></p>");
+    // No generated-page footer, and the contents links every page.
+    const Lines contents = w.page("Contents.html");
+    for (const char* page : {"FrontMatter", "Book1Chapter1", "Book1Chapter2", "BackMatter"}) {
+        const std::string link = std::string("<a href =\"") + page + ".html\">";
+        EXPECT_TRUE(std::any_of(contents.begin(), contents.end(), [&](const std::string& line) {
+            return line.find(link) != std::string::npos;
+        })) << page;
+    }
+    for (const auto& [name, text] : w.pages.pages()) {
+        EXPECT_EQ(text.find("automatically generated"), std::string::npos) << name;
+    }
+}
+
+TEST(WholeBookPages, HeadNamesTheCharacterSetAndTheNameComesFromTheAnswer) {
+    WholeBook utf8("2");
+    ASSERT_EQ(
+        utf8.run_bytes("\xEF\xBB\xBFThe Title\r\n\r\nCHAPTER I\r\n\r\nCaf\xC3\xA9 Days\r\n\r\n"
+                       "text\r\n"),
+        RunOutcome::Complete);
+    const Lines page = utf8.page("Book1Chapter1.html");
+    EXPECT_EQ(page[0],
+              "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+              "charset=UTF-8\"><title>CHAPTER I Caf\xC3\xA9 Days</title></head>");
+    EXPECT_EQ(page[3], "<center><h3>CHAPTER I</h3></center>");
+    EXPECT_EQ(page[4], "<center><H1>Caf\xC3\xA9 Days</H1></center>");
+    // The byte-order mark is not text.
+    EXPECT_EQ(utf8.page("FrontMatter.html")[0].find("\xEF\xBB\xBF"), std::string::npos);
+
+    WholeBook latin;
+    ASSERT_EQ(latin.run_bytes("Caf\xE9\r\n\r\nCHAPTER 1. \x93Quoted\x94\r\n\r\ntext\r\n"),
+              RunOutcome::Complete);
+    EXPECT_NE(latin.page("Contents.html")[0].find("charset=windows-1252"), std::string::npos);
+    EXPECT_NE(latin.page("Book1Chapter1.html")[0].find("\x93Quoted\x94"), std::string::npos);
+}
+
+TEST(WholeBookRun, FailuresKeepTheirNumbersAndNoCeilingApplies) {
+    WholeBook empty;
+    EXPECT_EQ(empty.run_bytes(""), RunOutcome::Failed);
+    EXPECT_EQ(empty.ui.failure_kind, FailureKind::EmptyFile);
+
+    WholeBook not_a_number("two");
+    EXPECT_EQ(not_a_number.run(with_text({"CHAPTER 1", "CHAPTER 2"})), RunOutcome::Failed);
+    EXPECT_EQ(not_a_number.ui.failure_kind, FailureKind::AnswerNotANumber);
+
+    WholeBook cancelled("");
+    EXPECT_EQ(cancelled.run(with_text({"CHAPTER 1"})), RunOutcome::Cancelled);
+    EXPECT_TRUE(cancelled.pages.pages().empty());
+
+    // More than 100000 lines and 200 chapters.
+    Lines many;
+    for (int c = 1; c <= 300; ++c) {
+        many.insert(many.end(), {"", "CHAPTER " + std::to_string(c) + ".", ""});
+        many.resize(many.size() + 340, "text");
+    }
+    WholeBook big;
+    ASSERT_EQ(big.run(many), RunOutcome::Complete);
+    EXPECT_GT(many.size(), 100000u);
+    EXPECT_EQ(big.headings().size(), 300u);
+    EXPECT_FALSE(big.ui.busy);
+}
+
+TEST(WholeBookAnswer, SuggestedFromWhereTheNamesStand) {
+    struct Case {
+        const char* what;
+        Lines lines;
+        std::int64_t answer;
+    };
+    const Lines paragraph{"It was a long paragraph of text", "that runs over two lines.", ""};
+    const auto book = [&](const std::vector<Lines>& chapters) {
+        Lines lines{"Title", ""};
+        for (const auto& c : chapters) {
+            lines.insert(lines.end(), c.begin(), c.end());
+            lines.insert(lines.end(), paragraph.begin(), paragraph.end());
+        }
+        return lines;
+    };
+    const Case cases[] = {
+        {"name on the heading line", book({{"CHAPTER I. Start", ""}, {"CHAPTER II. End", ""}}), 0},
+        {"name on the next line", book({{"CHAPTER I.", "Start", ""}, {"CHAPTER II.", "End", ""}}),
+         1},
+        {"name after a blank line",
+         book({{"1", "", "Start", ""}, {"2", "", "End", ""}, {"3", "", "", "", ""}}), 2},
+        {"no names", book({{"Chapter 1", "", ""}, {"Chapter 2", "", ""}}), 0},
+        {"no headings", paragraph, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string text = crlf_text(c.lines);
+        const auto lines = split_lines(text);
+        const auto layout = find_headings(std::span(lines), HeadingPatterns{});
+        EXPECT_EQ(suggest_answer(std::span(lines), layout), c.answer) << c.what;
+    }
+    WholeBook w("1");
+    ASSERT_EQ(w.run(book({{"CHAPTER I.", "Start", ""}})), RunOutcome::Complete);
+    EXPECT_EQ(w.ui.suggested, "1");
+}
+
+// The text a page shows, line by line, without markup.
+Lines page_text(const std::string& html) {
+    static const std::regex title("<title>.*?</title>");
+    static const std::regex tag("<[^>]*>");
+    Lines out;
+    for (const auto& line : split_crlf(html)) {
+        std::string text = std::regex_replace(std::regex_replace(line, title, ""), tag, "");
+        for (std::size_t at; (at = text.find("&nbsp ")) != std::string::npos;) text.erase(at, 6);
+        const auto t = trim_blanks(text);
+        if (!t.empty()) out.emplace_back(t);
+    }
+    return out;
+}
+
+TEST(WholeBookPages, EveryNonBlankLineAppearsInExactlyOnePage) {
+    std::mt19937 random(20261213);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 60; ++round) {
+        Lines lines;
+        int number = 0;
+        const int length = 20 + pick(400);
+        for (int i = 0; i < length; ++i) {
+            switch (pick(12)) {
+                case 0:
+                    lines.push_back("CHAPTER " + std::to_string(++number) + ".");
+                    break;
+                case 1:
+                    lines.push_back("PART " + std::to_string(1 + pick(5)));
+                    break;
+                case 2:
+                    lines.push_back(std::string(pick(3), ' ') + roman_numerals()[1 + pick(30)]);
+                    break;
+                case 3:
+                    lines.push_back("Epilogue");
+                    break;
+                case 4:
+                case 5:
+                    lines.emplace_back();
+                    break;
+                default:
+                    lines.push_back(std::string(pick(4), ' ') + "line " + std::to_string(i) +
+                                    (pick(2) ? " of text" : ""));
+            }
+        }
+        if (pick(3) == 0) lines.insert(lines.end() - pick(5), "*** END OF THIS BOOK ***");
+        WholeBook w(std::to_string(pick(3)));
+        ASSERT_EQ(w.run(lines), RunOutcome::Complete) << "round " << round;
+
+        std::map<std::string, int> expected;
+        for (const auto& line : lines) {
+            if (!trim_blanks(line).empty()) ++expected[std::string(trim_blanks(line))];
+        }
+        std::map<std::string, int> shown;
+        for (const auto& [name, html] : w.pages.pages()) {
+            if (name == "Contents.html") continue;
+            for (const auto& text : page_text(html)) {
+                if (expected.count(text) != 0) ++shown[text];
+            }
+        }
+        EXPECT_EQ(shown, expected) << "round " << round;
+    }
+}
+
+}  // namespace
+}  // namespace bookloom
