@@ -131,12 +131,9 @@ TEST(CommandLine, FailuresGiveTheMessageASentenceAndStatusOne) {
         {"lines", lines_of("x", 100001), "0", "Please Select a File to Open3 0",
          "more than 100000 lines"},
         {"books", lines_of("BOOK", 21), "0", "Please Select a File to Open4 0", "book headings"},
-        {"chapters", lines_of("CHAPTER", 201), "0", "Please Select a File to Open5 0",
-         "chapters"},
-        {"word", lines_of("CHAPTER", 2), "two", "Please Select a File to Open6 0",
-         "not a number"},
-        {"range", lines_of("CHAPTER", 2), "200000", "Please Select a File to Open7 0",
-         "outside"},
+        {"chapters", lines_of("CHAPTER", 201), "0", "Please Select a File to Open5 0", "chapters"},
+        {"word", lines_of("CHAPTER", 2), "two", "Please Select a File to Open6 0", "not a number"},
+        {"range", lines_of("CHAPTER", 2), "200000", "Please Select a File to Open7 0", "outside"},
     };
     for (const auto& c : cases) {
         testing::TempDir dir;
@@ -164,6 +161,38 @@ TEST(CommandLine, FolderAndUnwritableOutputFail) {
     EXPECT_NE(blocked.err.find("Please Select a File to Open9 0"), std::string::npos);
 }
 
+TEST(CommandLine, WholeBookWithTheSuggestedAnswerListsEveryPage) {
+    testing::TempDir dir;
+    write_file(dir.path() / "book.txt",
+               "The Title\r\n\r\nCONTENTS\r\n\r\n  Chapter 1\r\n  Chapter 2\r\n\r\n"
+               "Chapter 1\r\n\r\nThe Start\r\n\r\nText one.\r\n\r\n"
+               "Chapter 2\r\n\r\nThe End\r\n\r\nText two.\r\n");
+    const Result r = run({"--whole-book", "--answer", "auto", dir.file("book.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Suggested answer: 2\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "Contents.html\nFrontMatter.html\nBook1Chapter1.html\nBook1Chapter2.html\n");
+    EXPECT_NE(read_file(dir.path() / "Book1Chapter2.html").find("The End"), std::string::npos);
+
+    const Result custom = run({"--whole-book", "--heading", "^Text (one|two)", "--answer", "0",
+                               "--list", dir.file("book.txt")});
+    ASSERT_EQ(custom.status, 0) << custom.err;
+    EXPECT_NE(custom.out.find("\tText two.\t"), std::string::npos) << custom.out;
+}
+
+TEST(CommandLine, ClassicRunSaysWhatItLeftOut) {
+    testing::TempDir dir;
+    write_file(dir.path() / "book.txt", "Title\r\nCHAPTER 1\r\n" + lines_of("text", 5100));
+    const Result r = run({"--answer", "0", dir.file("book.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Only the first 5000 of the file's 5102 lines took part; --whole-book "
+                         "converts the whole book"),
+              std::string::npos)
+        << r.err;
+    testing::TempDir other;
+    const Result short_book = run({"--answer", "2", copy_fixture_book(other)});
+    EXPECT_EQ(short_book.err.find("--whole-book"), std::string::npos) << short_book.err;
+}
+
 TEST(CommandLine, BadUsageIsStatusTwo) {
     testing::TempDir dir;
     const std::string book = copy_fixture_book(dir);
@@ -173,6 +202,9 @@ TEST(CommandLine, BadUsageIsStatusTwo) {
         {book, book},
         {"--answer"},
         {"--settings", dir.file("no-such.ini"), "--answer", "2", book},
+        {"--answers", "1", book},
+        {"--heading", "^Stave", "--answer", "0", book},
+        {"--whole-book", "--heading", "([", "--answer", "0", book},
     };
     for (const auto& args : cases) {
         const Result r = run(args);
