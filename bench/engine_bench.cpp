@@ -20,9 +20,10 @@ namespace fs = std::filesystem;
 using namespace bookloom;
 
 class QuietFrontEnd final : public FrontEnd {
-public:
+  public:
     explicit QuietFrontEnd(std::string answer) : answer_(std::move(answer)) {}
-    std::string ask_chapter_name_offset(std::string_view, std::string_view) override {
+    std::string ask_chapter_name_offset(std::string_view, std::string_view,
+                                        std::string_view) override {
         return answer_;
     }
     void show_progress(std::string_view) override {}
@@ -33,8 +34,9 @@ public:
         std::fprintf(stderr, "%s: %s\n", failure.message().c_str(), failure.detail().c_str());
         std::abort();
     }
+    void show_left_out(const LeftOut&) override {}
 
-private:
+  private:
     std::string answer_;
 };
 
@@ -71,7 +73,8 @@ int convert(const fs::path& file) {
 }
 
 void BM_Convert(benchmark::State& state) {
-    const fs::path file = make_book(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const fs::path file =
+        make_book(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
         if (convert(file) != state.range(1)) {
             state.SkipWithError("the generated book did not give its chapters");
@@ -80,7 +83,35 @@ void BM_Convert(benchmark::State& state) {
     }
     fs::remove_all(file.parent_path());
 }
-BENCHMARK(BM_Convert)->Args({100000, 200})->Args({5000, 30})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Convert)
+    ->Args({100000, 200})
+    ->Args({5000, 30})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The whole-book engine alone: detection and pages, written to memory.
+void BM_WholeBookToMemory(benchmark::State& state) {
+    const fs::path file = make_book(static_cast<int>(state.range(0)), 200);
+    ConversionOptions options;
+    options.mode = ConversionMode::WholeBook;
+    for (auto _ : state) {
+        Book book;
+        PageStyle style;
+        QuietFrontEnd ui("1");
+        MemoryOutput pages;
+        options.output = &pages;
+        run_conversion(book, style, ui, file.parent_path().string(), file.filename().string(),
+                       options);
+        benchmark::DoNotOptimize(pages.pages().size());
+    }
+    fs::remove_all(file.parent_path());
+}
+BENCHMARK(BM_WholeBookToMemory)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // Peak resident memory of one whole 100000-line conversion, in a child process of its own.
 void report_peak_memory() {

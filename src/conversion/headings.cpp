@@ -11,6 +11,8 @@ namespace bookloom {
 namespace {
 
 constexpr std::size_t kLongestHeading = 120;
+constexpr std::size_t kLongestUnit = 14;  // "THE AFTERWORD."
+constexpr std::size_t kLongestWord = 12;  // the longest keyword or number word ("SEVENTEENTH")
 
 constexpr std::array<std::string_view, 4> kPartWords = {"BOOK", "VOLUME", "PART", "ACT"};
 constexpr std::array<std::string_view, 6> kChapterWords = {"CHAPTER",   "SCENE", "LETTER",
@@ -217,6 +219,8 @@ std::optional<Heading> bare_number(std::string_view t) {
     return std::nullopt;
 }
 
+std::optional<Heading> numbered_title(std::string_view t);
+
 }  // namespace
 
 bool is_small_title_word(std::string_view word) {
@@ -227,11 +231,19 @@ std::optional<Heading> classify_heading(std::string_view t) {
     if (t.empty() || t.size() > kLongestHeading) return std::nullopt;
     if (auto bare = bare_number(t)) return bare;
 
-    std::string unit = upper(strip_final_stop(t));
-    if (unit.starts_with("THE ")) unit.erase(0, 4);
-    if (index_of(kUnitWords, unit) >= 0) return Heading{HeadingRank::Unit, unit, 0, true};
-
+    // Every heading starts with a letter or a digit; most lines of prose end here.
+    if (!is_letter(t.front()) && !is_digit(t.front())) return std::nullopt;
     const std::string_view word = leading_word(t);
+    if (word.size() > kLongestWord) return std::nullopt;
+
+    if (t.size() <= kLongestUnit) {
+        std::string unit = upper(strip_final_stop(t));
+        if (unit.starts_with("THE ")) unit.erase(0, 4);
+        if (index_of(kUnitWords, unit) >= 0) return Heading{HeadingRank::Unit, unit, 0, true};
+    }
+
+    // No keyword or number word is shorter than three letters ("ACT", "ONE").
+    if (word.size() < 3) return numbered_title(t);
     const std::string keyword = upper(word);
     const bool part = index_of(kPartWords, keyword) >= 0;
     if (part || index_of(kChapterWords, keyword) >= 0) {
@@ -253,7 +265,13 @@ std::optional<Heading> classify_heading(std::string_view t) {
         return std::nullopt;
     }
 
-    // "VII. THE ADVENTURE OF THE BLUE CARBUNCLE", "12. A TITLE": a number, a full stop, a title.
+    return numbered_title(t);
+}
+
+namespace {
+
+// "VII. THE ADVENTURE OF THE BLUE CARBUNCLE", "12. A TITLE": a number, a full stop, a title.
+std::optional<Heading> numbered_title(std::string_view t) {
     std::size_t n = 0;
     while (n < t.size() && (is_digit(t[n]) || is_upper(t[n]))) ++n;
     const std::string_view token = t.substr(0, n);
@@ -270,6 +288,8 @@ std::optional<Heading> classify_heading(std::string_view t) {
     if (!is_title_rest(t.substr(n), true, true)) return std::nullopt;
     return Heading{HeadingRank::Numbered, "#", value, true};
 }
+
+}  // namespace
 
 std::optional<std::string> HeadingPatterns::compile(const std::vector<std::string>& patterns) {
     compiled_.clear();

@@ -1,6 +1,8 @@
 #include "conversion/whole_book.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -68,8 +70,9 @@ std::vector<Candidate> scan(std::span<const std::string_view> lines, std::size_t
             found.push_back({i, Heading{HeadingRank::Custom, std::string(t), 0, false}});
             continue;
         }
+        if (strict && !stands_alone(lines, i, end)) continue;
         auto heading = classify_heading(t);
-        if (!heading || (strict && !stands_alone(lines, i, end))) continue;
+        if (!heading) continue;
         found.push_back({i, std::move(*heading)});
     }
     return found;
@@ -186,6 +189,15 @@ bool is_valid_utf8(std::string_view bytes) {
     std::size_t i = 0;
     const std::size_t n = bytes.size();
     while (i < n) {
+        // Plain ASCII eight bytes at a time.
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const auto c = static_cast<unsigned char>(bytes[i]);
         if (c < 0x80) {
             ++i;

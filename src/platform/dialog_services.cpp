@@ -28,7 +28,8 @@ void show_message(QWidget* parent, QMessageBox::Icon icon, const QString& text,
 
 }  // namespace
 
-QString QtDialogServices::input_box(QWidget* parent, const QString& prompt, const QString& title) {
+QString QtDialogServices::input_box(QWidget* parent, const QString& prompt, const QString& title,
+                                    const QString& suggestion) {
     QDialog dialog(parent);
     dialog.setWindowTitle(title);
     dialog.setWindowIcon(app_icon());
@@ -36,7 +37,8 @@ QString QtDialogServices::input_box(QWidget* parent, const QString& prompt, cons
     auto* label = new QLabel(prompt, &dialog);
     label->setWordWrap(true);
     label->setFixedWidth(twips(&dialog, kPromptWidth));
-    auto* edit = new QLineEdit(&dialog);
+    auto* edit = new QLineEdit(suggestion, &dialog);
+    edit->selectAll();  // Return accepts the suggestion, typing replaces it
     label->setBuddy(edit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
@@ -52,6 +54,14 @@ QString QtDialogServices::input_box(QWidget* parent, const QString& prompt, cons
 
     if (dialog.exec() != QDialog::Accepted) return {};
     return edit->text();
+}
+
+void QtDialogServices::show_notice(QWidget* parent, const QString& text, const QString& title) {
+    auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    box->setWindowIcon(app_icon());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 void QtDialogServices::question_message(QWidget* parent, const QString& text,

@@ -11,11 +11,15 @@ namespace bookloom {
 // Every modal interaction of the windows goes through here, so tests can script the answers and
 // never block on a real modal window.
 class DialogServices {
-public:
+  public:
     virtual ~DialogServices() = default;
 
-    // An input box with an empty default; the empty text when the user cancels.
-    virtual QString input_box(QWidget* parent, const QString& prompt, const QString& title) = 0;
+    // An input box opening with `suggestion` filled in and selected; the empty text when the user
+    // cancels.
+    virtual QString input_box(QWidget* parent, const QString& prompt, const QString& title,
+                              const QString& suggestion) = 0;
+    // A message with the information icon that does not block: the window stays usable.
+    virtual void show_notice(QWidget* parent, const QString& text, const QString& title) = 0;
     // A message box with the question icon and one OK button.
     virtual void question_message(QWidget* parent, const QString& text, const QString& title) = 0;
     // A message box with the warning icon and one OK button.
@@ -28,8 +32,10 @@ public:
 
 // The real dialogs.
 class QtDialogServices final : public DialogServices {
-public:
-    QString input_box(QWidget* parent, const QString& prompt, const QString& title) override;
+  public:
+    QString input_box(QWidget* parent, const QString& prompt, const QString& title,
+                      const QString& suggestion) override;
+    void show_notice(QWidget* parent, const QString& text, const QString& title) override;
     void question_message(QWidget* parent, const QString& text, const QString& title) override;
     void warning_message(QWidget* parent, const QString& text, const QString& title) override;
     std::optional<QColor> choose_color(QWidget* parent, const QColor& initial) override;

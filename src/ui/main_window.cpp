@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <array>
 
 #include "conversion/conversion.h"
@@ -18,6 +20,7 @@
 #include "conversion/roman_numerals.h"
 #include "platform/dialog_services.h"
 #include "platform/settings_accessor.h"
+#include "style/convert_settings.h"
 #include "style/settings.h"
 #include "ui/about_box.h"
 #include "ui/app_icon.h"
@@ -89,9 +92,9 @@ class WindowFrontEnd final : public FrontEnd {
     WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
 
     std::string ask_chapter_name_offset(std::string_view prompt, std::string_view title,
-                                        std::string_view /*suggestion*/) override {
-        return to_local(
-            window_.dialogs_.input_box(&window_, from_local(prompt), from_local(title)));
+                                        std::string_view suggestion) override {
+        return to_local(window_.dialogs_.input_box(&window_, from_local(prompt), from_local(title),
+                                                   from_local(suggestion)));
     }
     void show_progress(std::string_view text) override {
         QLabel* panel = window_.StatusBar1->panel(1);
@@ -116,7 +119,11 @@ class WindowFrontEnd final : public FrontEnd {
         window_.dialogs_.question_message(&window_, from_local(failure.message()),
                                           from_local(kFailureTitle));
     }
-    void show_left_out(const LeftOut&) override {}
+    void show_left_out(const LeftOut& left_out) override {
+        window_.dialogs_.show_notice(
+            &window_, from_local(describe_left_out(left_out, "Convert > Whole Book")),
+            kApplicationTitle);
+    }
 
   private:
     MainWindow& window_;
@@ -190,6 +197,17 @@ void MainWindow::build_controls() {
                      1935, 495);
     place(centred_label(client_, "HTML Output Files"), "HTML", 7800, 240, 2175, 255);
     List1 = place(new QListWidget(client_), "List1", 7800, 600, 2295, 3570);
+    whole_book_check_ =
+        place(new QCheckBox("Whole Book", client_), "WholeBookChk", 5280, 3720, 1935, 255);
+    auto* pattern_label =
+        place(centred_label(client_, "Heading Pattern"), "Label3", 5280, 4020, 1935, 255);
+    heading_pattern_edit_ =
+        place(new QLineEdit(client_), "HeadingPatternTxt", 5280, 4320, 1935, 285);
+    pattern_label->setBuddy(heading_pattern_edit_);
+    heading_pattern_edit_->setAccessibleName("Heading Pattern");
+    heading_pattern_edit_->setToolTip(
+        "Whole Book: a regular expression; lines matching it (blanks trimmed) start a chapter "
+        "too");
     Image1->lower();
 
     StatusBar2 = new StatusPanels("StatusBar2", kCaptionBarHeight, client_);
@@ -209,8 +227,17 @@ void MainWindow::build_controls() {
     texttoconvertTxt->setAccessibleName("File to Convert");
     List1->setAccessibleName("HTML Output Files");
 
-    QWidget* order[] = {Drive1,           Dir1,    File1, Command5, Command6, List1, Command7,
-                        texttoconvertTxt, Command1};
+    QWidget* order[] = {Drive1,
+                        Dir1,
+                        File1,
+                        Command5,
+                        Command6,
+                        List1,
+                        Command7,
+                        texttoconvertTxt,
+                        Command1,
+                        whole_book_check_,
+                        heading_pattern_edit_};
     for (std::size_t n = 0; n + 1 < std::size(order); ++n) setTabOrder(order[n], order[n + 1]);
 
     connect(Drive1, &DriveList::drive_chosen, this, &MainWindow::Drive1_Change);
@@ -220,6 +247,9 @@ void MainWindow::build_controls() {
     connect(Command5, &QPushButton::clicked, this, &MainWindow::Command5_Click);
     connect(Command6, &QPushButton::clicked, this, &MainWindow::Command6_Click);
     connect(Command1, &QPushButton::clicked, this, &MainWindow::Command1_Click);
+    connect(whole_book_check_, &QCheckBox::toggled, this, &MainWindow::set_whole_book);
+    connect(heading_pattern_edit_, &QLineEdit::editingFinished, this,
+            &MainWindow::on_heading_pattern_edited);
 }
 
 void MainWindow::build_menus() {
@@ -247,7 +277,13 @@ void MainWindow::build_menus() {
     entry(mnutools, "&Font", "mnufont", &MainWindow::mnufont_Click);
     entry(mnutools, "&Table", "mnutable", &MainWindow::Command6_Click);
 
-    entry(bar, "&Convert", "mnuconvert", &MainWindow::Command7_Click);
+    QMenu* mnuconvertmenu = menu("&Convert", "mnuconvertmenu");
+    entry(mnuconvertmenu, "&Convert Text File to HTML", "mnuconvert", &MainWindow::Command7_Click);
+    whole_book_action_ = new QAction("&Whole Book", mnuconvertmenu);
+    whole_book_action_->setObjectName("mnuwholebook");
+    whole_book_action_->setCheckable(true);
+    mnuconvertmenu->addAction(whole_book_action_);
+    connect(whole_book_action_, &QAction::toggled, this, &MainWindow::set_whole_book);
 
     QMenu* mnuhelp = menu("&Help", "mnuhelp");
     entry(mnuhelp, "&Contents", "mnucontents", &MainWindow::mnucontents_Click);
@@ -270,7 +306,18 @@ void MainWindow::Form_Load() {
 
     set_heading_level(state_.style, "H1");
     SettingsAccessor Init1;
-    load_start_up_settings(Init1, settings_path(file_system_name(program_folder_)), state_.style);
+    settings_file_ = settings_path(file_system_name(program_folder_));
+    load_start_up_settings(Init1, settings_file_, state_.style);
+    const ConvertSettings convert = load_convert_settings(Init1, settings_file_);
+    heading_pattern_edit_->setText(from_local(convert.heading_pattern));
+    {
+        // Showing the stored choice is not a change to store again.
+        const QSignalBlocker check_quiet(whole_book_check_);
+        const QSignalBlocker action_quiet(whole_book_action_);
+        whole_book_check_->setChecked(convert.whole_book);
+        whole_book_action_->setChecked(convert.whole_book);
+    }
+    heading_pattern_edit_->setEnabled(convert.whole_book);
     compose_start_up_tags(state_.style);
     refresh_style_panels();
     (void)roman_numerals();
@@ -308,9 +355,49 @@ void MainWindow::Dir1_Change(const QString& path) { File1->set_folder(path); }
 void MainWindow::File1_Click(const QString& name) { texttoconvertTxt->setText(name); }
 
 void MainWindow::Command7_Click() {
+    ConversionOptions options;
+    if (whole_book_check_->isChecked()) {
+        options.mode = ConversionMode::WholeBook;
+        const std::string pattern = to_local(heading_pattern_edit_->text());
+        if (!pattern.empty()) {
+            if (const auto invalid = options.patterns.compile({pattern})) {
+                dialogs_.warning_message(this, from_local(*invalid), kApplicationTitle);
+                return;
+            }
+        }
+    }
     WindowFrontEnd ui(*this);
     run_conversion(state_.book, state_.style, ui, file_system_name(Dir1->path()),
-                   file_system_name(File1->selected_name()));
+                   file_system_name(File1->selected_name()), options);
+}
+
+void MainWindow::set_whole_book(bool on) {
+    const QSignalBlocker check_quiet(whole_book_check_);
+    const QSignalBlocker action_quiet(whole_book_action_);
+    whole_book_check_->setChecked(on);
+    whole_book_action_->setChecked(on);
+    heading_pattern_edit_->setEnabled(on);
+    save_convert_settings_or_warn();
+}
+
+void MainWindow::on_heading_pattern_edited() {
+    if (!heading_pattern_edit_->isModified()) return;
+    heading_pattern_edit_->setModified(false);
+    save_convert_settings_or_warn();
+}
+
+void MainWindow::save_convert_settings_or_warn() {
+    SettingsAccessor Init1;
+    const ConvertSettings settings{whole_book_check_->isChecked(),
+                                   to_local(heading_pattern_edit_->text())};
+    if (const auto problem = save_convert_settings(Init1, settings_file_, settings)) {
+        dialogs_.warning_message(
+            this,
+            QString("The settings could not be saved in \"%1\".\n\n%2\n\nThe choice applies until "
+                    "the program ends.")
+                .arg(from_local(settings_file_), from_local(*problem)),
+            kApplicationTitle);
+    }
 }
 
 DialogContext MainWindow::dialog_context() {

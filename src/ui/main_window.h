@@ -4,7 +4,10 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <string>
 
+class QAction;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -52,6 +55,10 @@ class MainWindow final : public QMainWindow {
     void Dir1_Change(const QString& path);
     void File1_Click(const QString& name);
     void Command7_Click();
+    // Whole Book on or off, from the Convert menu or the check box; remembered in the settings.
+    void set_whole_book(bool on);
+    // The heading pattern field was edited; remembered in the settings.
+    void on_heading_pattern_edited();
     void Command5_Click();  // Body
     void Command6_Click();  // Table
     void Command1_Click();  // Fonts, with the hourglass until the dialog has loaded
@@ -74,11 +81,13 @@ class MainWindow final : public QMainWindow {
     void build_controls();
     void build_menus();
     void place_status_bars();
+    void save_convert_settings_or_warn();
     [[nodiscard]] DialogContext dialog_context();
 
     AppState& state_;
     DialogServices& dialogs_;
     QString program_folder_;
+    std::string settings_file_;
 
     QWidget* client_ = nullptr;
     DriveList* Drive1 = nullptr;
@@ -90,6 +99,9 @@ class MainWindow final : public QMainWindow {
     QPushButton* Command1 = nullptr;
     QPushButton* Command7 = nullptr;
     QListWidget* List1 = nullptr;
+    QCheckBox* whole_book_check_ = nullptr;
+    QLineEdit* heading_pattern_edit_ = nullptr;
+    QAction* whole_book_action_ = nullptr;
     StatusPanels* StatusBar2 = nullptr;
     StatusPanels* StatusBar1 = nullptr;
     BrowseFunction browse_;

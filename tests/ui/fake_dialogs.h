@@ -19,13 +19,18 @@ class FakeDialogs final : public DialogServices {
         bool question = false;
     };
 
-    QString input_box(QWidget*, const QString& prompt, const QString& title) override {
+    QString input_box(QWidget*, const QString& prompt, const QString& title,
+                      const QString& suggestion) override {
         prompts.push_back(prompt);
+        suggestions.push_back(suggestion);
         prompt_titles.push_back(title);
         if (answers.empty()) return {};
         QString answer = answers.front();
         answers.pop_front();
         return answer;
+    }
+    void show_notice(QWidget*, const QString& text, const QString& title) override {
+        notices.push_back({text, title, false});
     }
     void question_message(QWidget*, const QString& text, const QString& title) override {
         messages.push_back({text, title, true});
@@ -46,6 +51,8 @@ class FakeDialogs final : public DialogServices {
     std::deque<std::optional<QColor>> colors;  // colour dialog results; nothing = cancel
     std::vector<QString> prompts;
     std::vector<QString> prompt_titles;
+    std::vector<QString> suggestions;
+    std::vector<Message> notices;
     std::vector<Message> messages;
     std::vector<QColor> color_dialog_initials;
     std::vector<QString> help_files;

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -195,6 +196,75 @@ TEST_F(MainWindowTest, FailedRunKeepsTheEarlierPagesListed) {
     EXPECT_EQ(dialogs_.messages[0].text, "Please Select a File to Open9 4");
     EXPECT_EQ(output_list(), (QStringList{"Contents.html", "Book1Chapter1.html"}));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainWindowTest, WholeBookConvertsEveryLineAndIsRemembered) {
+    write_file(dir_.path() / "book.txt",
+               "The Title\r\n\r\nStave One\r\n\r\nThe first text,\r\nrunning on.\r\n\r\n"
+               "Stave Two\r\n\r\nThe second text,\r\nrunning on.\r\n");
+    open_window();
+    auto* check = child<QCheckBox>("WholeBookChk");
+    auto* action = child<QAction>("mnuwholebook");
+    auto* pattern = child<QLineEdit>("HeadingPatternTxt");
+    EXPECT_FALSE(check->isChecked());
+    EXPECT_FALSE(pattern->isEnabled());
+
+    // The menu command and the check box are one setting, stored at once.
+    action->trigger();
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_TRUE(pattern->isEnabled());
+    EXPECT_EQ(read_file(dir_.path() / "bookloom.ini"), "[Convert]\nWholeBook=1\nHeadingPattern=\n");
+    pattern->setFocus();
+    QTest::keyClicks(pattern, "^Stave ");
+    QTest::keyClick(pattern, Qt::Key_Return);
+    EXPECT_EQ(read_file(dir_.path() / "bookloom.ini"),
+              "[Convert]\nWholeBook=1\nHeadingPattern=\"^Stave \"\n");
+
+    select_file("book.txt");
+    dialogs_.answers = {"0"};
+    trigger("mnuconvert");
+    ASSERT_EQ(dialogs_.suggestions.size(), 1u);
+    EXPECT_EQ(dialogs_.suggestions[0], "0");
+    EXPECT_TRUE(dialogs_.messages.empty());
+    EXPECT_EQ(output_list(), (QStringList{"Contents.html", "FrontMatter.html", "Book1Chapter1.html",
+                                          "Book1Chapter2.html"}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // The next start comes back with both.
+    delete window_.data();
+    open_window();
+    EXPECT_TRUE(child<QCheckBox>("WholeBookChk")->isChecked());
+    EXPECT_TRUE(child<QAction>("mnuwholebook")->isChecked());
+    EXPECT_EQ(child<QLineEdit>("HeadingPatternTxt")->text(), "^Stave ");
+}
+
+TEST_F(MainWindowTest, InvalidHeadingPatternWarnsAndWritesNothing) {
+    put_fixture_book();
+    write_file(dir_.path() / "bookloom.ini", "[Convert]\nWholeBook=1\nHeadingPattern=([\n");
+    open_window();
+    select_file("book.txt");
+    trigger("mnuconvert");
+    EXPECT_TRUE(dialogs_.prompts.empty());
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_TRUE(dialogs_.messages[0].text.contains("\"([\" is not a valid regular expression"))
+        << dialogs_.messages[0].text.toStdString();
+    EXPECT_FALSE(fs::exists(dir_.path() / "Contents.html"));
+}
+
+TEST_F(MainWindowTest, ClassicRunThatLeftTextOutSaysSoWithoutBlocking) {
+    std::string book = "Title\r\nCHAPTER 1\r\n";
+    for (int n = 0; n < 5100; ++n) book += "text\r\n";
+    write_file(dir_.path() / "long.txt", book);
+    open_window();
+    select_file("long.txt");
+    dialogs_.answers = {"0"};
+    trigger("mnuconvert");
+    EXPECT_TRUE(dialogs_.messages.empty());
+    ASSERT_EQ(dialogs_.notices.size(), 1u);
+    EXPECT_EQ(dialogs_.notices[0].text,
+              "Only the first 5000 of the file's 5102 lines took part; Convert > Whole Book "
+              "converts the whole book, split into its real chapters.");
+    EXPECT_EQ(panel("StatusBar1", 1), "Conversion Compelete");
 }
 
 TEST_F(MainWindowTest, ActivationRefreshesTheStyleValues) {

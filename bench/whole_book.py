@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Times whole-book conversions as whole processes (user + system CPU, peak memory).
+
+usage: whole_book.py BIN_DIR WAR_AND_PEACE_TXT [RUNS]
+
+1. war_and_peace.txt, whole book, answer 0: median CPU over RUNS runs, against a process that
+   only reads the same file and writes the same bytes into the same number of files.
+2. A generated 1,000,000-line book (2000 chapters): CPU and peak memory against the file size.
+"""
+import os
+import pathlib
+import shutil
+import statistics
+import sys
+import tempfile
+
+
+def run(argv):
+    pid = os.fork()
+    if pid == 0:
+        fd = os.open(os.devnull, os.O_WRONLY)
+        os.dup2(fd, 1)
+        os.dup2(fd, 2)
+        os.execv(argv[0], argv)
+    _, status, usage = os.wait4(pid, 0)
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"{argv} failed")
+    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss * 1024
+
+
+def convert_times(converter, book, runs):
+    times = []
+    peak = 0
+    for _ in range(runs):
+        for page in book.parent.glob("*.html"):
+            page.unlink()
+        cpu, rss = run([converter, "--whole-book", "--answer", "0", str(book)])
+        times.append(cpu)
+        peak = max(peak, rss)
+    pages = list(book.parent.glob("*.html"))
+    return statistics.median(times), peak, len(pages), sum(p.stat().st_size for p in pages)
+
+
+def main():
+    bin_dir = pathlib.Path(sys.argv[1])
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 20
+    converter = str(bin_dir / "bookloom-convert")
+    with tempfile.TemporaryDirectory() as tmp:
+        tmp = pathlib.Path(tmp)
+        book = tmp / "book" / "war_and_peace.txt"
+        book.parent.mkdir()
+        shutil.copyfile(sys.argv[2], book)
+        cpu, peak, pages, size = convert_times(converter, book, runs)
+        floor_dir = tmp / "floor"
+        floor_dir.mkdir()
+        floor = statistics.median(
+            run([str(bin_dir / "write_baseline"), str(book), str(floor_dir), str(pages),
+                 str(size)])[0] for _ in range(runs))
+        print(f"war_and_peace.txt: {cpu * 1000:.1f} ms CPU (median of {runs}), {pages} pages, "
+              f"{size} bytes; read-and-write floor {floor * 1000:.1f} ms "
+              f"({cpu / floor:.2f}x); peak {peak / 1e6:.1f} MB")
+
+        big = tmp / "big" / "generated.txt"
+        big.parent.mkdir()
+        with open(big, "w", newline="") as out:
+            for chapter in range(1, 2001):
+                out.write(f"\r\nCHAPTER {chapter}. A Title\r\n\r\n")
+                for line in range(497):
+                    out.write("Some words of the generated book, line after line of them.\r\n"
+                              if line % 10 else "\r\n")
+        size = big.stat().st_size
+        cpu, peak, pages, _ = convert_times(converter, big, 3)
+        print(f"generated 1,000,000 lines ({size / 1e6:.1f} MB): {cpu * 1000:.0f} ms CPU "
+              f"(median of 3), {pages} pages, peak {peak / 1e6:.1f} MB "
+              f"(limit {(2 * size + 16e6) / 1e6:.1f} MB)")
+
+
+if __name__ == "__main__":
+    main()

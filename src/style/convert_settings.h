@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace bookloom {
+
+class SettingsAccessor;
+
+// How the desktop program converts, kept in the settings file's [Convert] section.
+struct ConvertSettings {
+    bool whole_book = false;      // "WholeBook": 1 for whole-book conversions
+    std::string heading_pattern;  // "HeadingPattern": the user's own heading pattern, or empty
+};
+
+[[nodiscard]] ConvertSettings load_convert_settings(SettingsAccessor& accessor,
+                                                    const std::string& path);
+
+// Stores both keys; the reason on failure, nothing on success.
+[[nodiscard]] std::optional<std::string> save_convert_settings(SettingsAccessor& accessor,
+                                                               const std::string& path,
+                                                               const ConvertSettings& settings);
+
+}  // namespace bookloom
