@@ -8,13 +8,9 @@
 namespace bookloom {
 namespace {
 
-template <typename Table>
-auto& checked(Table& table, int index, FailureKind kind, const char* what) {
-    if (index < 0 || static_cast<std::size_t>(index) >= table.size()) {
-        throw ConversionFailure(kind, std::string("There are more ") + what + " than the " +
-                                          std::to_string(table.size() - 1) + " a book may have.");
-    }
-    return table[static_cast<std::size_t>(index)];
+[[noreturn]] void too_many(FailureKind kind, const char* what, int limit) {
+    throw ConversionFailure(kind, std::string("There are more ") + what + " than the " +
+                                      std::to_string(limit) + " a book may have.");
 }
 
 }  // namespace
@@ -39,32 +35,47 @@ void Book::set_line(int n, std::string_view text) {
     if (n > 0 && n < static_cast<int>(lines_.size())) lines_[static_cast<std::size_t>(n)] = text;
 }
 
-std::string& Book::book_title(int b) {
-    return checked(book_titles_, b, FailureKind::TooManyBooks, "book headings");
+Book::BookEntry& Book::book_entry(int b) {
+    if (b < 0 || b > kMaxBooks) too_many(FailureKind::TooManyBooks, "book headings", kMaxBooks);
+    if (static_cast<std::size_t>(b) >= books_.size())
+        books_.resize(static_cast<std::size_t>(b) + 1);
+    return books_[static_cast<std::size_t>(b)];
 }
-std::string& Book::chapter_heading(int c) {
-    return checked(chapter_headings_, c, FailureKind::TooManyChapters, "chapters");
+
+Book::ChapterEntry& Book::chapter_entry(int c) {
+    if (c < 0 || c > kMaxChapters) too_many(FailureKind::TooManyChapters, "chapters", kMaxChapters);
+    if (static_cast<std::size_t>(c) >= chapters_.size()) {
+        chapters_.resize(static_cast<std::size_t>(c) + 1);
+    }
+    return chapters_[static_cast<std::size_t>(c)];
 }
-std::string& Book::chapter_title(int c) {
-    return checked(chapter_titles_, c, FailureKind::TooManyChapters, "chapters");
+
+const Book::BookEntry& Book::book_entry(int b) const {
+    static const BookEntry kEmpty;
+    if (b < 0 || b > kMaxBooks) too_many(FailureKind::TooManyBooks, "book headings", kMaxBooks);
+    return static_cast<std::size_t>(b) < books_.size() ? books_[static_cast<std::size_t>(b)]
+                                                       : kEmpty;
 }
-std::string& Book::chapter_file(int c) {
-    return checked(chapter_files_, c, FailureKind::TooManyChapters, "chapters");
+
+const Book::ChapterEntry& Book::chapter_entry(int c) const {
+    static const ChapterEntry kEmpty;
+    if (c < 0 || c > kMaxChapters) too_many(FailureKind::TooManyChapters, "chapters", kMaxChapters);
+    return static_cast<std::size_t>(c) < chapters_.size() ? chapters_[static_cast<std::size_t>(c)]
+                                                          : kEmpty;
 }
-int& Book::book_chapter_count(int b) {
-    return checked(book_chapter_counts_, b, FailureKind::TooManyBooks, "book headings");
-}
-const std::string& Book::book_title(int b) const { return const_cast<Book*>(this)->book_title(b); }
-const std::string& Book::chapter_heading(int c) const {
-    return const_cast<Book*>(this)->chapter_heading(c);
-}
-const std::string& Book::chapter_title(int c) const {
-    return const_cast<Book*>(this)->chapter_title(c);
-}
-const std::string& Book::chapter_file(int c) const {
-    return const_cast<Book*>(this)->chapter_file(c);
-}
-int Book::book_chapter_count(int b) const { return const_cast<Book*>(this)->book_chapter_count(b); }
+
+std::string& Book::book_title(int b) { return book_entry(b).title; }
+std::string& Book::chapter_heading(int c) { return chapter_entry(c).heading; }
+std::string& Book::chapter_title(int c) { return chapter_entry(c).title; }
+std::string& Book::chapter_file(int c) { return chapter_entry(c).file; }
+int& Book::book_chapter_count(int b) { return book_entry(b).chapter_count; }
+int& Book::chapter_line(int c) { return chapter_entry(c).line; }
+const std::string& Book::book_title(int b) const { return book_entry(b).title; }
+const std::string& Book::chapter_heading(int c) const { return chapter_entry(c).heading; }
+const std::string& Book::chapter_title(int c) const { return chapter_entry(c).title; }
+const std::string& Book::chapter_file(int c) const { return chapter_entry(c).file; }
+int Book::book_chapter_count(int b) const { return book_entry(b).chapter_count; }
+int Book::chapter_line(int c) const { return chapter_entry(c).line; }
 
 void Book::set_name_offset(std::string answer) {
     name_offset_value_ = parse_name_offset(answer);
@@ -81,12 +92,8 @@ std::int64_t Book::name_offset() const {
 }
 
 void Book::clear_tables() {
-    std::fill(book_titles_.begin(), book_titles_.end(), std::string());
-    std::fill(chapter_headings_.begin(), chapter_headings_.end(), std::string());
-    std::fill(chapter_titles_.begin(), chapter_titles_.end(), std::string());
-    std::fill(chapter_files_.begin(), chapter_files_.end(), std::string());
-    book_chapter_counts_.fill(0);
-    chapter_lines.clear();
+    books_.clear();
+    chapters_.clear();
 }
 
 std::optional<std::int64_t> parse_name_offset(std::string_view answer) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -39,6 +38,9 @@ class Book {
 
     int line_count = 0;  // lines in use: the lines read, but at most 5000
 
+    // The detection tables: entries 1..book_count and 1..chapter_count are in use. They grow as
+    // the run finds entries; an index past the classic limits (20 books, 200 chapters) is the
+    // classic failure. Entries not yet found read as empty.
     int book_count = 0;
     int chapter_count = 0;
     [[nodiscard]] std::string& book_title(int b);
@@ -46,11 +48,13 @@ class Book {
     [[nodiscard]] std::string& chapter_title(int c);
     [[nodiscard]] std::string& chapter_file(int c);
     [[nodiscard]] int& book_chapter_count(int b);
+    [[nodiscard]] int& chapter_line(int c);  // the line the chapter was found at
     [[nodiscard]] const std::string& book_title(int b) const;
     [[nodiscard]] const std::string& chapter_heading(int c) const;
     [[nodiscard]] const std::string& chapter_title(int c) const;
     [[nodiscard]] const std::string& chapter_file(int c) const;
     [[nodiscard]] int book_chapter_count(int b) const;
+    [[nodiscard]] int chapter_line(int c) const;
 
     // The answer to the chapter-name question as typed, and its value as a whole number of lines:
     // blanks around it are ignored, a fraction is rounded half away from zero; anything else is
@@ -65,8 +69,6 @@ class Book {
     // Empties the detection tables.
     void clear_tables();
 
-    // The line each chapter of the classic run was found at, in order.
-    std::vector<int> chapter_lines;
     // What the last classic run left out.
     LeftOut left_out;
     // The pages of the last whole-book run, in reading order.
@@ -77,11 +79,23 @@ class Book {
     std::vector<std::string_view> lines_;  // entry 0 is never loaded
     std::string name_offset_;
     std::optional<std::int64_t> name_offset_value_;
-    std::array<std::string, kMaxBooks + 1> book_titles_;
-    std::array<std::string, kMaxChapters + 1> chapter_headings_;
-    std::array<std::string, kMaxChapters + 1> chapter_titles_;
-    std::array<std::string, kMaxChapters + 1> chapter_files_;
-    std::array<int, kMaxChapters + 1> book_chapter_counts_{};
+    struct BookEntry {
+        std::string title;
+        int chapter_count = 0;
+    };
+    struct ChapterEntry {
+        std::string heading;
+        std::string title;
+        std::string file;
+        int line = 0;
+    };
+    BookEntry& book_entry(int b);
+    ChapterEntry& chapter_entry(int c);
+    [[nodiscard]] const BookEntry& book_entry(int b) const;
+    [[nodiscard]] const ChapterEntry& chapter_entry(int c) const;
+
+    std::vector<BookEntry> books_;        // index 0 is never used
+    std::vector<ChapterEntry> chapters_;  // index 0 is never used
 };
 
 // The whole number of lines an answer stands for, or nothing when it is not a number.

@@ -9,7 +9,7 @@ void start_chapter(Book& book, std::int64_t i, std::string heading) {
     const int c = ++book.chapter_count;
     if (book.book_count < 1) book.book_count = 1;
     book.chapter_heading(c) = std::move(heading);
-    book.chapter_lines.push_back(static_cast<int>(i));
+    book.chapter_line(c) = static_cast<int>(i);
     book.chapter_title(c) = std::string(trim_spaces(book.line(i + book.name_offset())));
     book.chapter_file(c) = "Book" + std::to_string(book.book_count) + "Chapter" + std::to_string(c);
     ++book.book_chapter_count(book.book_count);

@@ -20,8 +20,7 @@ bool contents_taken(const Book& book) {
     const std::size_t list_start = layout.contents_lines.empty() ? list_end : 0;
     std::set<std::pair<std::string, std::string>> seen;
     for (int c = 1; c <= book.chapter_count; ++c) {
-        const auto line =
-            static_cast<std::size_t>(book.chapter_lines[static_cast<std::size_t>(c - 1)] - 1);
+        const auto line = static_cast<std::size_t>(book.chapter_line(c) - 1);
         if (line >= list_start && line < list_end) return true;
         if (!seen.emplace(book.chapter_heading(c), book.chapter_title(c)).second) return true;
     }
