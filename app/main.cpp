@@ -4,9 +4,9 @@
 #include <QEvent>
 #include <cstring>
 
-#include "platform/dialog_services.h"
 #include "ui/app_icon.h"
 #include "ui/app_state.h"
+#include "ui/dialog_services.h"
 #include "ui/main_window.h"
 
 namespace {

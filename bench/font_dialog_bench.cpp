@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <random>
 
-#include "platform/dialog_services.h"
 #include "ui/app_state.h"
 #include "ui/dialog_context.h"
+#include "ui/dialog_services.h"
 #include "ui/font_dialog.h"
 
 namespace {

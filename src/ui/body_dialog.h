@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "platform/color_picker.h"
+#include "ui/color_picker.h"
 #include "ui/dialog_context.h"
 
 class QCheckBox;

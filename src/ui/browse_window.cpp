@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QRect>
 
-#include "platform/dialog_services.h"
 #include "ui/app_icon.h"
 #include "ui/app_state.h"
 #include "ui/design_font.h"
 #include "ui/dialog_context.h"
+#include "ui/dialog_services.h"
 #include "ui/file_lists.h"
 #include "ui/local_text.h"
 #include "ui/twips.h"

@@ -4,8 +4,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-#include "platform/color_picker.h"
 #include "style/settings.h"
+#include "ui/color_picker.h"
 
 namespace bookloom {
 

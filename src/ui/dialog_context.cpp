@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 
-#include "platform/dialog_services.h"
 #include "platform/settings_accessor.h"
 #include "ui/app_icon.h"
 #include "ui/app_state.h"
 #include "ui/design_font.h"
+#include "ui/dialog_services.h"
 #include "ui/local_text.h"
 #include "ui/twips.h"
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <array>
 
-#include "platform/color_picker.h"
+#include "ui/color_picker.h"
 #include "ui/dialog_context.h"
 
 class QButtonGroup;

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "platform/color_picker.h"
+#include "ui/color_picker.h"
 #include "ui/dialog_context.h"
 
 class QCheckBox;

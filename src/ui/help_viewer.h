@@ -12,7 +12,7 @@ class DialogServices;
 // A window showing the program's help file (HTML) at its contents.
 class HelpViewer final : public QWidget {
     Q_OBJECT
-public:
+  public:
     HelpViewer();
 
     // Loads the file; false when it cannot be read, the viewer then shows nothing.
@@ -24,7 +24,7 @@ public:
 
     [[nodiscard]] QTextBrowser* browser() const { return browser_; }
 
-private:
+  private:
     QTextBrowser* browser_;
 };
 

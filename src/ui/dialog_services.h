@@ -11,7 +11,7 @@ namespace bookloom {
 // Every modal interaction of the windows goes through here, so tests can script the answers and
 // never block on a real modal window.
 class DialogServices {
-public:
+  public:
     virtual ~DialogServices() = default;
 
     // An input box with an empty default; the empty text when the user cancels.
@@ -28,7 +28,7 @@ public:
 
 // The real dialogs.
 class QtDialogServices final : public DialogServices {
-public:
+  public:
     QString input_box(QWidget* parent, const QString& prompt, const QString& title) override;
     void question_message(QWidget* parent, const QString& text, const QString& title) override;
     void warning_message(QWidget* parent, const QString& text, const QString& title) override;

@@ -1,4 +1,4 @@
-#include "platform/help_viewer.h"
+#include "ui/help_viewer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -7,8 +7,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "platform/dialog_services.h"
 #include "ui/app_icon.h"
+#include "ui/dialog_services.h"
 #include "ui/twips.h"
 
 namespace bookloom {
