@@ -12,6 +12,7 @@
 #include <QStyle>
 
 #include "ui/app_icon.h"
+#include "ui/caption_fit.h"
 #include "ui/twips.h"
 
 namespace bookloom {
@@ -92,6 +93,7 @@ QString about_notice() {
 AboutBox::AboutBox(const QString& application_title, const VersionNumbers& version)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("About ") + application_title);
     setWindowIcon(app_icon());
@@ -102,9 +104,8 @@ AboutBox::AboutBox(const QString& application_title, const VersionNumbers& versi
     setFixedSize(size);
     setGeometry(QRect(origin + QPoint(twips(this, kLeft), twips(this, kTop)), size));
 
-    // The description needs the most room for its size; every text of the box takes its font.
-    const QRect description_rect = twips_rect(this, 1050, 1440, 3885, 570);
-    setFont(fitted_font(font(), kDescription, Qt::TextWordWrap, description_rect.size()));
+    // Three lines of the description, down to just above the separator.
+    const QRect description_rect = twips_rect(this, 1050, 1440, 3885, 690);
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("picIcon"));
@@ -154,6 +155,7 @@ AboutBox::AboutBox(const QString& application_title, const VersionNumbers& versi
     notice_palette.setColor(QPalette::Base, notice_palette.color(QPalette::Button));
     notice->setPalette(notice_palette);
     notice->setPlainText(about_notice().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    fit_captions(this);
 }
 
 void AboutBox::paintEvent(QPaintEvent* /*event*/) {

@@ -10,7 +10,7 @@
 
 #include "ui/app_icon.h"
 #include "ui/app_state.h"
-#include "ui/design_font.h"
+#include "ui/caption_fit.h"
 #include "ui/dialog_context.h"
 #include "ui/dialog_services.h"
 #include "ui/file_lists.h"
@@ -52,6 +52,7 @@ BrowseWindow::BrowseWindow(AppState& state, const QString& program_folder, QWidg
       dialogs_(dialogs) {
     set_up_dialog_window(this, "Form2", QStringLiteral("Browse"), kClientWidth, kClientHeight);
     build_controls();
+    fit_captions(this);
     Form_Load(opener, main_window);
 }
 

@@ -6,7 +6,6 @@
 #include "platform/settings_accessor.h"
 #include "ui/app_icon.h"
 #include "ui/app_state.h"
-#include "ui/design_font.h"
 #include "ui/dialog_services.h"
 #include "ui/local_text.h"
 #include "ui/twips.h"
@@ -25,7 +24,6 @@ void set_up_dialog_window(QWidget* dialog, const char* name, const QString& capt
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(caption);
     dialog->setWindowIcon(app_icon());
-    dialog->setFont(design_font(dialog->font()));
     dialog->setFixedSize(twips(dialog, width_twips), twips(dialog, height_twips));
 }
 

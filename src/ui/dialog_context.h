@@ -32,7 +32,7 @@ struct DialogContext {
 inline constexpr Qt::WindowFlags kDialogWindowFlags =
     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
-// Gives a style dialog its name, caption, icon, design font and fixed client size (1/1440 inch);
+// Gives a style dialog its name, caption, icon and fixed client size (1/1440 inch);
 // it is deleted when it closes.
 void set_up_dialog_window(QWidget* dialog, const char* name, const QString& caption,
                           int width_twips, int height_twips);

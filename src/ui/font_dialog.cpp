@@ -19,9 +19,9 @@
 #include "style/settings.h"
 #include "ui/app_icon.h"
 #include "ui/app_state.h"
+#include "ui/caption_fit.h"
 #include "ui/choice_list.h"
 #include "ui/color_button.h"
-#include "ui/design_font.h"
 #include "ui/local_text.h"
 #include "ui/twips.h"
 
@@ -91,6 +91,7 @@ FontDialog::FontDialog(const DialogContext& context, QStringList families)
     : QWidget(nullptr, kDialogWindowFlags), context_(context), CommonDialog1(context.dialogs) {
     set_up_dialog_window(this, "Form5", QStringLiteral("Font"), kClientWidth, kClientHeight);
     build_controls();
+    fit_captions(this);
     Form_Load(std::move(families));
 }
 

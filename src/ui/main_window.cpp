@@ -23,7 +23,7 @@
 #include "ui/app_state.h"
 #include "ui/body_dialog.h"
 #include "ui/browse_window.h"
-#include "ui/design_font.h"
+#include "ui/caption_fit.h"
 #include "ui/dialog_context.h"
 #include "ui/dialog_services.h"
 #include "ui/file_lists.h"
@@ -40,7 +40,10 @@ constexpr int kClientWidth = 11295;
 constexpr int kClientHeight = 5655;
 constexpr int kCaptionBarHeight = 330;
 constexpr int kValueBarHeight = 255;
-constexpr std::array<int, 7> kPanelWidths = {2440, 1840, 1040, 1840, 1040, 1440, 1440};
+// The middle column of buttons, wide enough for "Convert Text File to HTML" with its margins.
+constexpr int kColumnWidth = 2175;
+// The captions take the room they need from the two panels that show nothing.
+constexpr std::array<int, 7> kPanelWidths = {2440, 2200, 1200, 2200, 1200, 920, 920};
 const std::array<QString, 7> kPanelCaptions = {
     "Status", "Body Background Color", "Body Image", "Table Background Color", "Table Image", "",
     ""};
@@ -167,7 +170,6 @@ void MainWindow::build_controls() {
     client->on_resize = [this] { place_status_bars(); };
     client_ = client;
     setCentralWidget(client_);
-    client_->setFont(design_font(client_->font()));
 
     auto* Image1 = place(new QFrame(client_), "Image1", 0, 120, 4935, 4575);
     Image1->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -178,14 +180,16 @@ void MainWindow::build_controls() {
     File1 = place(new FileList({"txt"}, client_), "File1", 3000, 240, 1815, 3990);
     auto* Label2 = place(centred_label(client_, "Select Text File to Convert to HTML"), "Label2",
                          840, 4440, 3135, 255);
-    Command5 =
-        place(new QPushButton("Select Body Properties", client_), "Command5", 5280, 240, 1935, 375);
-    Command6 = place(new QPushButton("Add Table", client_), "Command6", 5280, 720, 1935, 375);
-    Command1 = place(new QPushButton("Fonts", client_), "Command1", 5280, 1200, 1935, 375);
-    place(centred_label(client_, "File to Convert"), "Label1", 5280, 2280, 1935, 255);
-    texttoconvertTxt = place(new QLineEdit(client_), "texttoconvertTxt", 5280, 2640, 1935, 285);
+    Command5 = place(new QPushButton("Select Body Properties", client_), "Command5", 5280, 240,
+                     kColumnWidth, 375);
+    Command6 =
+        place(new QPushButton("Add Table", client_), "Command6", 5280, 720, kColumnWidth, 375);
+    Command1 = place(new QPushButton("Fonts", client_), "Command1", 5280, 1200, kColumnWidth, 375);
+    place(centred_label(client_, "File to Convert"), "Label1", 5280, 2280, kColumnWidth, 255);
+    texttoconvertTxt =
+        place(new QLineEdit(client_), "texttoconvertTxt", 5280, 2640, kColumnWidth, 285);
     Command7 = place(new QPushButton("Convert Text File to HTML", client_), "Command7", 5280, 3120,
-                     1935, 495);
+                     kColumnWidth, 495);
     place(centred_label(client_, "HTML Output Files"), "HTML", 7800, 240, 2175, 255);
     List1 = place(new QListWidget(client_), "List1", 7800, 600, 2295, 3570);
     Image1->lower();
@@ -210,6 +214,8 @@ void MainWindow::build_controls() {
     QWidget* order[] = {Drive1,           Dir1,    File1, Command5, Command6, List1, Command7,
                         texttoconvertTxt, Command1};
     for (std::size_t n = 0; n + 1 < std::size(order); ++n) setTabOrder(order[n], order[n + 1]);
+
+    fit_captions(client_);
 
     connect(Drive1, &DriveList::drive_chosen, this, &MainWindow::Drive1_Change);
     connect(Dir1, &FolderList::path_changed, this, &MainWindow::Dir1_Change);

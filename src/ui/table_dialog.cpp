@@ -14,8 +14,8 @@
 #include "style/settings.h"
 #include "ui/app_icon.h"
 #include "ui/app_state.h"
+#include "ui/caption_fit.h"
 #include "ui/color_button.h"
-#include "ui/design_font.h"
 #include "ui/local_text.h"
 #include "ui/twips.h"
 
@@ -58,6 +58,7 @@ TableDialog::TableDialog(const DialogContext& context)
     : QWidget(nullptr, kDialogWindowFlags), context_(context), CommonDialog1(context_.dialogs) {
     set_up_dialog_window(this, "Form4", QStringLiteral("Table"), kClientWidth, kClientHeight);
     build_controls();
+    fit_captions(this);
     Form_Load();
 }
 
@@ -66,7 +67,7 @@ void TableDialog::build_controls() {
     tblbgimageTxt = text_box(this, "tblbgimageTxt", QString(), Label2, 720, 1695);
     Command3 = button(new QPushButton("Browse", this), "Command3", 4320, 720, 975);
 
-    const QLabel* Label6 = name_label(this, "Label6", "Background Color", 840, 1200, 1335);
+    const QLabel* Label6 = name_label(this, "Label6", "Background Color", 360, 1200, 1815);
     Text1 = text_box(this, "Text1", QString(), Label6, 1200, 1695);
     tblBGcolorCmd = new ColorButton("Color", this);
     button(tblBGcolorCmd, "tblBGcolorCmd", 4320, 1200, 975);
