@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -91,7 +92,7 @@ QString about_notice() {
 }
 
 AboutBox::AboutBox(const QString& application_title, const VersionNumbers& version)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -156,6 +157,16 @@ AboutBox::AboutBox(const QString& application_title, const VersionNumbers& versi
     notice->setPalette(notice_palette);
     notice->setPlainText(about_notice().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     fit_captions(this);
+}
+
+void AboutBox::keyPressEvent(QKeyEvent* event) {
+    // Cancel is no default button, so Return would pass it by; on the focused button it presses.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); enter && button != nullptr) {
+        button->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void AboutBox::paintEvent(QPaintEvent* /*event*/) {

@@ -74,7 +74,7 @@ QLabel* right_label(QWidget* parent, const char* caption) {
 }  // namespace
 
 BodyDialog::BodyDialog(const DialogContext& context)
-    : QWidget(nullptr, kDialogWindowFlags), context_(context), CommonDialog1(context.dialogs) {
+    : QDialog(nullptr, kDialogWindowFlags), context_(context), CommonDialog1(context.dialogs) {
     set_up_dialog_window(this, "Form3", QStringLiteral("Body"), 7650, 4920);
     build_controls();
     fit_captions(this);
@@ -128,6 +128,7 @@ void BodyDialog::build_controls() {
     auto* Command2 = place(new QPushButton("Cancel", this), "Command2", 2280, 4320, 1335, 255);
     SaveSettingsChk = place(new QCheckBox("Save Setting on Exit", this), "SaveSettingsChk", 4440,
                             4320, 2295, 255);
+    Command1->setDefault(true);  // Return in a box presses OK
     connect(Command1, &QPushButton::clicked, this, &BodyDialog::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &BodyDialog::Command2_Click);
     Label6->lower();

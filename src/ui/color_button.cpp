@@ -15,9 +15,7 @@ QColor color_of_integer(std::int32_t value, const QPalette& palette) {
 }
 
 ColorButton::ColorButton(const QString& caption, QWidget* parent)
-    : QPushButton(caption, parent), color_(kDefaultButtonFace) {
-    setAutoDefault(false);
-}
+    : QPushButton(caption, parent), color_(kDefaultButtonFace) {}
 
 void ColorButton::set_color_integer(std::int32_t value) {
     color_ = value;

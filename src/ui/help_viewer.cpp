@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include "ui/app_icon.h"
 #include "ui/dialog_services.h"
@@ -25,16 +25,17 @@ bool readable_file(const QString& path) {
 
 }  // namespace
 
-HelpViewer::HelpViewer() : QWidget(nullptr), browser_(new QTextBrowser(this)) {
+HelpViewer::HelpViewer() : QMainWindow(nullptr), browser_(new QTextBrowser(this)) {
+    setObjectName(QStringLiteral("helpViewer"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("bookloom Help"));
     setWindowIcon(app_icon());
 
     browser_->setObjectName(QStringLiteral("helpBrowser"));
     browser_->setOpenExternalLinks(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(browser_);
+    setCentralWidget(browser_);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     resize(twips(this, kDefaultWidth), twips(this, kDefaultHeight));
 }
 

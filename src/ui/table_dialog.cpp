@@ -43,7 +43,6 @@ QLineEdit* text_box(QWidget* parent, const char* name, const QString& text, cons
 QPushButton* button(QPushButton* widget, const char* name, int left, int top, int width) {
     place(widget, name, left, top, width, 255);
     widget->setAccessibleName(widget->text());
-    widget->setAutoDefault(false);
     return widget;
 }
 
@@ -55,7 +54,7 @@ std::string number_or_zero(const QString& text) {
 }  // namespace
 
 TableDialog::TableDialog(const DialogContext& context)
-    : QWidget(nullptr, kDialogWindowFlags), context_(context), CommonDialog1(context_.dialogs) {
+    : QDialog(nullptr, kDialogWindowFlags), context_(context), CommonDialog1(context_.dialogs) {
     set_up_dialog_window(this, "Form4", QStringLiteral("Table"), kClientWidth, kClientHeight);
     build_controls();
     fit_captions(this);
@@ -96,6 +95,7 @@ void TableDialog::build_controls() {
 
     connect(tblBGcolorCmd, &QPushButton::clicked, this, &TableDialog::tblBGcolorCmd_Click);
     connect(Command3, &QPushButton::clicked, this, &TableDialog::Command3_Click);
+    Command1->setDefault(true);  // Return in a box presses OK
     connect(Command1, &QPushButton::clicked, this, &TableDialog::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &TableDialog::Command2_Click);
 }
