@@ -14,6 +14,7 @@
 
 #include "ui/app_icon.h"
 #include "ui/caption_fit.h"
+#include "ui/screen_fit.h"
 #include "ui/twips.h"
 
 namespace bookloom {
@@ -104,6 +105,7 @@ AboutBox::AboutBox(const QString& application_title, const VersionNumbers& versi
     const QSize size(twips(this, kWidth), twips(this, kHeight));
     setFixedSize(size);
     setGeometry(QRect(origin + QPoint(twips(this, kLeft), twips(this, kTop)), size));
+    keep_on_screen(this);  // a small screen may not reach that place
 
     // Three lines of the description, down to just above the separator.
     const QRect description_rect = twips_rect(this, 1050, 1440, 3885, 690);

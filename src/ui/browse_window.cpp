@@ -15,6 +15,7 @@
 #include "ui/dialog_services.h"
 #include "ui/file_lists.h"
 #include "ui/local_text.h"
+#include "ui/screen_fit.h"
 #include "ui/twips.h"
 
 namespace bookloom {
@@ -98,6 +99,7 @@ void BrowseWindow::Form_Load(QWidget* opener, QWidget* main_window) {
         frame.moveCenter(opener->window()->frameGeometry().center());
         move(frame.topLeft());
     }
+    keep_on_screen(this, main_window != nullptr ? main_window : opener);
 }
 
 void BrowseWindow::keyPressEvent(QKeyEvent* event) {

@@ -8,6 +8,7 @@
 #include "ui/app_state.h"
 #include "ui/dialog_services.h"
 #include "ui/local_text.h"
+#include "ui/screen_fit.h"
 #include "ui/twips.h"
 
 namespace bookloom {
@@ -29,6 +30,7 @@ void set_up_dialog_window(QWidget* dialog, const char* name, const QString& capt
 
 void place_on_main_window(QWidget* dialog, const DialogContext& context) {
     if (context.main_window) dialog->move(context.main_window->pos());
+    keep_on_screen(dialog, context.main_window);
 }
 
 std::optional<std::int32_t> stored_color_integer(SettingsAccessor& accessor) {

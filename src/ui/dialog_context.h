@@ -37,7 +37,8 @@ inline constexpr Qt::WindowFlags kDialogWindowFlags =
 void set_up_dialog_window(QWidget* dialog, const char* name, const QString& caption,
                           int width_twips, int height_twips);
 
-// Moves a dialog's top-left corner onto the main window's, when there is one.
+// Moves a dialog's top-left corner onto the main window's, when there is one, then as far as it
+// takes to be wholly on that window's screen.
 void place_on_main_window(QWidget* dialog, const DialogContext& context);
 
 // The colour integer stored under the accessor's current key, if it holds a whole number.

@@ -9,6 +9,7 @@
 
 #include "ui/app_icon.h"
 #include "ui/dialog_services.h"
+#include "ui/screen_fit.h"
 #include "ui/twips.h"
 
 namespace bookloom {
@@ -63,6 +64,7 @@ void HelpViewer::open(const QString& help_file, DialogServices& dialogs, QWidget
     if (viewer == nullptr) {
         viewer = new HelpViewer;
         (void)viewer->load(help_file);
+        keep_on_screen(viewer, parent);
     } else {
         const QUrl wanted = QUrl::fromLocalFile(QFileInfo(help_file).absoluteFilePath());
         if (viewer->browser_->source().adjusted(QUrl::RemoveFragment) != wanted) {

@@ -29,6 +29,7 @@
 #include "ui/file_lists.h"
 #include "ui/font_dialog.h"
 #include "ui/local_text.h"
+#include "ui/screen_fit.h"
 #include "ui/table_dialog.h"
 #include "ui/twips.h"
 
@@ -162,6 +163,7 @@ MainWindow::MainWindow(AppState& state, DialogServices& dialogs, QString program
     build_controls();
     build_menus();
     resize(twips(this, kClientWidth), twips(this, kClientHeight) + menuBar()->sizeHint().height());
+    keep_on_screen(this);
     Form_Load();
 }
 
