@@ -115,7 +115,7 @@ AboutBox::AboutBox(const QString& application_title, const VersionNumbers& versi
     icon->setAccessibleName(application_title + QStringLiteral(" icon"));
     icon->setGeometry(twips_rect(this, 240, 240, 540, 540));
     icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    icon->setPixmap(app_icon().pixmap(QSize(32, 32)));
+    icon->setPixmap(app_icon().pixmap(QSize(32, 32), devicePixelRatioF()));
 
     auto* title =
         make_label(this, "lblTitle", application_title, twips_rect(this, 1050, 240, 3885, 360));
