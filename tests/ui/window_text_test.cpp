@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "temp_dir.h"
@@ -172,6 +173,8 @@ struct FontCase {
     const char* name;
     std::function<QFont()> font;
 };
+
+void PrintTo(const FontCase& font_case, std::ostream* out) { *out << font_case.name; }
 
 class CaptionsFit : public ::testing::TestWithParam<FontCase> {};
 
