@@ -4,9 +4,10 @@
 #include <QEvent>
 #include <cstring>
 
-#include "platform/dialog_services.h"
 #include "ui/app_icon.h"
 #include "ui/app_state.h"
+#include "ui/design_font.h"
+#include "ui/dialog_services.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("bookloom");
     QApplication::setApplicationVersion(BOOKLOOM_VERSION);
     QApplication::setWindowIcon(bookloom::app_icon());
+    bookloom::use_design_font();
 
     bookloom::AppState state;
     bookloom::QtDialogServices dialogs;

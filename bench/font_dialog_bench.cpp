@@ -7,9 +7,10 @@
 #include <cstdlib>
 #include <random>
 
-#include "platform/dialog_services.h"
 #include "ui/app_state.h"
+#include "ui/design_font.h"
 #include "ui/dialog_context.h"
+#include "ui/dialog_services.h"
 #include "ui/font_dialog.h"
 
 namespace {
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    bookloom::use_design_font();  // as the program does
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -12,6 +13,8 @@
 #include <QStyle>
 
 #include "ui/app_icon.h"
+#include "ui/caption_fit.h"
+#include "ui/screen_fit.h"
 #include "ui/twips.h"
 
 namespace bookloom {
@@ -90,8 +93,9 @@ QString about_notice() {
 }
 
 AboutBox::AboutBox(const QString& application_title, const VersionNumbers& version)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("About ") + application_title);
     setWindowIcon(app_icon());
@@ -101,17 +105,17 @@ AboutBox::AboutBox(const QString& application_title, const VersionNumbers& versi
     const QSize size(twips(this, kWidth), twips(this, kHeight));
     setFixedSize(size);
     setGeometry(QRect(origin + QPoint(twips(this, kLeft), twips(this, kTop)), size));
+    keep_on_screen(this);  // a small screen may not reach that place
 
-    // The description needs the most room for its size; every text of the box takes its font.
-    const QRect description_rect = twips_rect(this, 1050, 1440, 3885, 570);
-    setFont(fitted_font(font(), kDescription, Qt::TextWordWrap, description_rect.size()));
+    // Three lines of the description, down to just above the separator.
+    const QRect description_rect = twips_rect(this, 1050, 1440, 3885, 690);
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("picIcon"));
     icon->setAccessibleName(application_title + QStringLiteral(" icon"));
     icon->setGeometry(twips_rect(this, 240, 240, 540, 540));
     icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    icon->setPixmap(app_icon().pixmap(QSize(32, 32)));
+    icon->setPixmap(app_icon().pixmap(QSize(32, 32), devicePixelRatioF()));
 
     auto* title =
         make_label(this, "lblTitle", application_title, twips_rect(this, 1050, 240, 3885, 360));
@@ -154,6 +158,17 @@ AboutBox::AboutBox(const QString& application_title, const VersionNumbers& versi
     notice_palette.setColor(QPalette::Base, notice_palette.color(QPalette::Button));
     notice->setPalette(notice_palette);
     notice->setPlainText(about_notice().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    fit_captions(this);
+}
+
+void AboutBox::keyPressEvent(QKeyEvent* event) {
+    // Cancel is no default button, so Return would pass it by; on the focused button it presses.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); enter && button != nullptr) {
+        button->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void AboutBox::paintEvent(QPaintEvent* /*event*/) {

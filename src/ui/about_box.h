@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QDialog>
 #include <QString>
-#include <QWidget>
 
 namespace bookloom {
 
@@ -19,13 +19,14 @@ struct VersionNumbers {
 [[nodiscard]] QString about_notice();
 
 // The About box: icon, title, version, description and a notice; "Cancel" closes it. It opens at
-// its own fixed place on the screen.
-class AboutBox final : public QWidget {
+// its own fixed place on the screen. Escape closes it as Cancel does.
+class AboutBox final : public QDialog {
     Q_OBJECT
-public:
+  public:
     AboutBox(const QString& application_title, const VersionNumbers& version);
 
-protected:
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 };
 

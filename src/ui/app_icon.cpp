@@ -2,7 +2,8 @@
 
 #include <QColor>
 #include <QPainter>
-#include <QPixmap>
+
+#include "ui/icons.h"
 
 namespace bookloom {
 namespace {
@@ -31,10 +32,8 @@ struct BookShape {
     int thread_bottom;
 };
 
-QPixmap draw_book(const BookShape& shape) {
-    QPixmap pixmap(shape.size, shape.size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
+// Paints the shape in its own pixel units; the painter's scale maps them onto the target.
+void paint_book(QPainter& painter, const BookShape& shape) {
     painter.setRenderHint(QPainter::Antialiasing, false);
 
     const QRect pages = shape.cover.translated(shape.page_offset, shape.page_offset);
@@ -63,20 +62,25 @@ QPixmap draw_book(const BookShape& shape) {
             if ((row + column) % 2 == 0) painter.fillRect(QRect(x, shape.weft[row], 1, 1), kWeft);
         }
     }
-    return pixmap;
+}
+
+const BookShape kLarge{32, QRect(4, 2, 21, 26), 3, 3, {9, 13, 17, 21}, {13, 16, 19}, 11, 21, 7, 23};
+const BookShape kSmall{16, QRect(2, 1, 11, 13), 2, 2, {5, 8, 11}, {8, 10}, 6, 11, 4, 12};
+
+// Below 24 device pixels the small design reads better than the large one shrunk.
+constexpr qreal kSmallDesignBelow = 24;
+
+void draw_app_icon(QPainter& painter, const QRectF& box, qreal pixels) {
+    const BookShape& shape = pixels < kSmallDesignBelow ? kSmall : kLarge;
+    painter.translate(box.topLeft());
+    painter.scale(box.width() / shape.size, box.height() / shape.size);
+    paint_book(painter, shape);
 }
 
 }  // namespace
 
 QIcon app_icon() {
-    static const QIcon icon = [] {
-        QIcon result;
-        result.addPixmap(draw_book(
-            {32, QRect(4, 2, 21, 26), 3, 3, {9, 13, 17, 21}, {13, 16, 19}, 11, 21, 7, 23}));
-        result.addPixmap(
-            draw_book({16, QRect(2, 1, 11, 13), 2, 2, {5, 8, 11}, {8, 10}, 6, 11, 4, 12}));
-        return result;
-    }();
+    static const QIcon icon = painted_icon(draw_app_icon);
     return icon;
 }
 

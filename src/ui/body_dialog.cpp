@@ -13,9 +13,9 @@
 #include "style/page_style.h"
 #include "ui/app_icon.h"
 #include "ui/app_state.h"
+#include "ui/caption_fit.h"
 #include "ui/choice_list.h"
 #include "ui/color_button.h"
-#include "ui/design_font.h"
 #include "ui/local_text.h"
 #include "ui/twips.h"
 
@@ -40,7 +40,7 @@ constexpr std::array<RowDesign, 5> kRows = {{
     {"Label1", "Background Color", -120, 1575, 255, "BackgroundColor", "Silver", "BGCmd",
      kDefaultButtonFace, 720},
     {"Label3", "Text Color", 120, 1335, 255, "TextColor", "Black", "TextCmd", 0, 1200},
-    {"Label4", "Link Color", 120, 1335, 375, "LinkColor", "Blue", "LinkCmd", 16711680, 1680},
+    {"Label4", "Link Color", 120, 1335, 255, "LinkColor", "Blue", "LinkCmd", 16711680, 1680},
     {"Visited", "Visited Link Color", 120, 1335, 255, "VisitedLinkColor", "Purple", "VlinkCmd",
      8388736, 2160},
     {"ActiveLinkColorlable", "Active Link Color", 120, 1335, 255, "ActiveLinkColor", "Red",
@@ -74,9 +74,10 @@ QLabel* right_label(QWidget* parent, const char* caption) {
 }  // namespace
 
 BodyDialog::BodyDialog(const DialogContext& context)
-    : QWidget(nullptr, kDialogWindowFlags), context_(context), CommonDialog1(context.dialogs) {
+    : QDialog(nullptr, kDialogWindowFlags), context_(context), CommonDialog1(context.dialogs) {
     set_up_dialog_window(this, "Form3", QStringLiteral("Body"), 7650, 4920);
     build_controls();
+    fit_captions(this);
     Form_Load();
 }
 
@@ -93,7 +94,7 @@ void BodyDialog::build_controls() {
     for (std::size_t n = 0; n < kSamples.size(); ++n) {
         const SampleDesign& design = kSamples[n];
         samples_[n] =
-            place(new QLabel(design.caption, this), design.name, 5760, design.top, 1215, 255);
+            place(new QLabel(design.caption, this), design.name, 5760, design.top, 1455, 255);
         samples_[n]->setAutoFillBackground(true);  // opaque: the panel colour shows through it
         set_fore_color(samples_[n], to_qcolor(static_cast<ColorValue>(design.fore)));
     }
@@ -127,6 +128,7 @@ void BodyDialog::build_controls() {
     auto* Command2 = place(new QPushButton("Cancel", this), "Command2", 2280, 4320, 1335, 255);
     SaveSettingsChk = place(new QCheckBox("Save Setting on Exit", this), "SaveSettingsChk", 4440,
                             4320, 2295, 255);
+    Command1->setDefault(true);  // Return in a box presses OK
     connect(Command1, &QPushButton::clicked, this, &BodyDialog::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &BodyDialog::Command2_Click);
     Label6->lower();

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
 #include <array>
 #include <string>
 
-#include "platform/color_picker.h"
+#include "ui/color_picker.h"
 #include "ui/dialog_context.h"
 
 class QCheckBox;
@@ -19,7 +19,7 @@ class ColorButton;
 // The Body dialog: page background image and colour, text and link colours, margins. Each colour
 // shows as a text in its list (what the pages get) and as the colour of the button beside it,
 // which drives the preview.
-class BodyDialog final : public QWidget {
+class BodyDialog final : public QDialog {
     Q_OBJECT
   public:
     explicit BodyDialog(const DialogContext& context);

@@ -8,13 +8,14 @@
 #include <QPushButton>
 #include <QRect>
 
-#include "platform/dialog_services.h"
 #include "ui/app_icon.h"
 #include "ui/app_state.h"
-#include "ui/design_font.h"
+#include "ui/caption_fit.h"
 #include "ui/dialog_context.h"
+#include "ui/dialog_services.h"
 #include "ui/file_lists.h"
 #include "ui/local_text.h"
+#include "ui/screen_fit.h"
 #include "ui/twips.h"
 
 namespace bookloom {
@@ -52,6 +53,7 @@ BrowseWindow::BrowseWindow(AppState& state, const QString& program_folder, QWidg
       dialogs_(dialogs) {
     set_up_dialog_window(this, "Form2", QStringLiteral("Browse"), kClientWidth, kClientHeight);
     build_controls();
+    fit_captions(this);
     Form_Load(opener, main_window);
 }
 
@@ -97,6 +99,7 @@ void BrowseWindow::Form_Load(QWidget* opener, QWidget* main_window) {
         frame.moveCenter(opener->window()->frameGeometry().center());
         move(frame.topLeft());
     }
+    keep_on_screen(this, main_window != nullptr ? main_window : opener);
 }
 
 void BrowseWindow::keyPressEvent(QKeyEvent* event) {

@@ -4,8 +4,8 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-#include "platform/color_picker.h"
 #include "style/settings.h"
+#include "ui/color_picker.h"
 
 namespace bookloom {
 
@@ -15,9 +15,7 @@ QColor color_of_integer(std::int32_t value, const QPalette& palette) {
 }
 
 ColorButton::ColorButton(const QString& caption, QWidget* parent)
-    : QPushButton(caption, parent), color_(kDefaultButtonFace) {
-    setAutoDefault(false);
-}
+    : QPushButton(caption, parent), color_(kDefaultButtonFace) {}
 
 void ColorButton::set_color_integer(std::int32_t value) {
     color_ = value;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QFont>
 
 namespace bookloom {
@@ -11,5 +12,9 @@ inline QFont design_font(QFont font) {
     font.setPointSizeF(8);
     return font;
 }
+
+// Makes the design font the application's, once, before any window is made: every window, the
+// message boxes and the colour dialog then share it instead of the desktop's larger default.
+inline void use_design_font() { QApplication::setFont(design_font(QApplication::font())); }
 
 }  // namespace bookloom

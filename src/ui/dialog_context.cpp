@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QFile>
 
-#include "platform/dialog_services.h"
 #include "platform/settings_accessor.h"
 #include "ui/app_icon.h"
 #include "ui/app_state.h"
-#include "ui/design_font.h"
+#include "ui/dialog_services.h"
 #include "ui/local_text.h"
+#include "ui/screen_fit.h"
 #include "ui/twips.h"
 
 namespace bookloom {
@@ -25,12 +25,12 @@ void set_up_dialog_window(QWidget* dialog, const char* name, const QString& capt
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(caption);
     dialog->setWindowIcon(app_icon());
-    dialog->setFont(design_font(dialog->font()));
     dialog->setFixedSize(twips(dialog, width_twips), twips(dialog, height_twips));
 }
 
 void place_on_main_window(QWidget* dialog, const DialogContext& context) {
     if (context.main_window) dialog->move(context.main_window->pos());
+    keep_on_screen(dialog, context.main_window);
 }
 
 std::optional<std::int32_t> stored_color_integer(SettingsAccessor& accessor) {

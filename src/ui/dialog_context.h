@@ -32,12 +32,13 @@ struct DialogContext {
 inline constexpr Qt::WindowFlags kDialogWindowFlags =
     Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
-// Gives a style dialog its name, caption, icon, design font and fixed client size (1/1440 inch);
+// Gives a style dialog its name, caption, icon and fixed client size (1/1440 inch);
 // it is deleted when it closes.
 void set_up_dialog_window(QWidget* dialog, const char* name, const QString& caption,
                           int width_twips, int height_twips);
 
-// Moves a dialog's top-left corner onto the main window's, when there is one.
+// Moves a dialog's top-left corner onto the main window's, when there is one, then as far as it
+// takes to be wholly on that window's screen.
 void place_on_main_window(QWidget* dialog, const DialogContext& context);
 
 // The colour integer stored under the accessor's current key, if it holds a whole number.

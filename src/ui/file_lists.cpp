@@ -4,8 +4,9 @@
 #include <QFileInfo>
 #include <QSignalBlocker>
 #include <QStorageInfo>
-#include <QStyle>
 #include <algorithm>
+
+#include "ui/icons.h"
 
 namespace bookloom {
 namespace {
@@ -74,7 +75,7 @@ void DriveList::refuse_choice() {
 void DriveList::set_volumes(const QStringList& roots) {
     const QSignalBlocker blocker(this);
     clear();
-    const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
+    const QIcon icon = drive_icon();
     for (const QString& root : roots) addItem(icon, root, root);
 }
 
@@ -108,8 +109,8 @@ void FolderList::fill() {
         chain.prepend(dir.absolutePath());
         if (dir.isRoot() || !dir.cdUp()) break;
     }
-    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const QIcon open = folder_icon(true);
+    const QIcon closed = folder_icon(false);
     const auto add = [this](const QIcon& icon, const QString& target, int depth) {
         auto* item =
             new QListWidgetItem(icon, QString(depth * 2, ' ') + display_name(target), this);

@@ -19,9 +19,9 @@
 #include "style/settings.h"
 #include "ui/app_icon.h"
 #include "ui/app_state.h"
+#include "ui/caption_fit.h"
 #include "ui/choice_list.h"
 #include "ui/color_button.h"
-#include "ui/design_font.h"
 #include "ui/local_text.h"
 #include "ui/twips.h"
 
@@ -77,6 +77,16 @@ QStringList sorted_families(QStringList families) {
     return families;
 }
 
+// Tab enters an option group at its selected option, from where the arrow keys move the selection;
+// Qt does this itself only once an option of the group has had the focus.
+void tab_to_selected(const QButtonGroup* group) {
+    for (QAbstractButton* option : group->buttons()) {
+        const Qt::FocusPolicy policy = option->focusPolicy();
+        option->setFocusPolicy(option->isChecked() ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                                   : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+    }
+}
+
 template <std::size_t N>
 int selected_index(const std::array<QRadioButton*, N>& options) {
     for (std::size_t n = 0; n < N; ++n) {
@@ -88,9 +98,10 @@ int selected_index(const std::array<QRadioButton*, N>& options) {
 }  // namespace
 
 FontDialog::FontDialog(const DialogContext& context, QStringList families)
-    : QWidget(nullptr, kDialogWindowFlags), context_(context), CommonDialog1(context.dialogs) {
+    : QDialog(nullptr, kDialogWindowFlags), context_(context), CommonDialog1(context.dialogs) {
     set_up_dialog_window(this, "Form5", QStringLiteral("Font"), kClientWidth, kClientHeight);
     build_controls();
+    fit_captions(this);
     Form_Load(std::move(families));
 }
 
@@ -168,7 +179,12 @@ void FontDialog::build_controls() {
     connect(font_sizes_, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
         if (checked) FontSizeOpt_Click(index);
     });
+    for (const QButtonGroup* group : {head_sizes_, font_sizes_}) {
+        tab_to_selected(group);
+        connect(group, &QButtonGroup::idToggled, this, [group] { tab_to_selected(group); });
+    }
     connect(Command2, &QPushButton::clicked, this, &FontDialog::Command2_Click);
+    Command3->setDefault(true);  // Return in a box presses OK
     connect(Command3, &QPushButton::clicked, this, &FontDialog::Command3_Click);
     connect(Command4, &QPushButton::clicked, this, &FontDialog::Command4_Click);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QDialog>
 #include <QFontDatabase>
 #include <QStringList>
-#include <QWidget>
 #include <array>
 
-#include "platform/color_picker.h"
+#include "ui/color_picker.h"
 #include "ui/dialog_context.h"
 
 class QButtonGroup;
@@ -22,7 +22,7 @@ class ColorButton;
 // The Font dialog: heading and text fonts, heading colour, heading level and text size. OK
 // recomposes the heading and text font tags and, with its save box ticked, stores the "Font"
 // section of the settings file.
-class FontDialog final : public QWidget {
+class FontDialog final : public QDialog {
     Q_OBJECT
   public:
     // `families` are the font names the four lists offer; the screen's fonts unless a caller

@@ -18,7 +18,6 @@
 #include "conversion/conversion.h"
 #include "conversion/failure.h"
 #include "conversion/roman_numerals.h"
-#include "platform/dialog_services.h"
 #include "platform/settings_accessor.h"
 #include "style/convert_settings.h"
 #include "style/settings.h"
@@ -27,11 +26,13 @@
 #include "ui/app_state.h"
 #include "ui/body_dialog.h"
 #include "ui/browse_window.h"
-#include "ui/design_font.h"
+#include "ui/caption_fit.h"
 #include "ui/dialog_context.h"
+#include "ui/dialog_services.h"
 #include "ui/file_lists.h"
 #include "ui/font_dialog.h"
 #include "ui/local_text.h"
+#include "ui/screen_fit.h"
 #include "ui/table_dialog.h"
 #include "ui/twips.h"
 
@@ -43,7 +44,10 @@ constexpr int kClientWidth = 11295;
 constexpr int kClientHeight = 5655;
 constexpr int kCaptionBarHeight = 330;
 constexpr int kValueBarHeight = 255;
-constexpr std::array<int, 7> kPanelWidths = {2440, 1840, 1040, 1840, 1040, 1440, 1440};
+// The middle column of buttons, wide enough for "Convert Text File to HTML" with its margins.
+constexpr int kColumnWidth = 2175;
+// The captions take the room they need from the two panels that show nothing.
+constexpr std::array<int, 7> kPanelWidths = {2440, 2200, 1200, 2200, 1200, 920, 920};
 const std::array<QString, 7> kPanelCaptions = {
     "Status", "Body Background Color", "Body Image", "Table Background Color", "Table Image", "",
     ""};
@@ -168,6 +172,7 @@ MainWindow::MainWindow(AppState& state, DialogServices& dialogs, QString program
     build_controls();
     build_menus();
     resize(twips(this, kClientWidth), twips(this, kClientHeight) + menuBar()->sizeHint().height());
+    keep_on_screen(this);
     Form_Load();
 }
 
@@ -176,7 +181,6 @@ void MainWindow::build_controls() {
     client->on_resize = [this] { place_status_bars(); };
     client_ = client;
     setCentralWidget(client_);
-    client_->setFont(design_font(client_->font()));
 
     auto* Image1 = place(new QFrame(client_), "Image1", 0, 120, 4935, 4575);
     Image1->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -187,22 +191,24 @@ void MainWindow::build_controls() {
     File1 = place(new FileList({"txt"}, client_), "File1", 3000, 240, 1815, 3990);
     auto* Label2 = place(centred_label(client_, "Select Text File to Convert to HTML"), "Label2",
                          840, 4440, 3135, 255);
-    Command5 =
-        place(new QPushButton("Select Body Properties", client_), "Command5", 5280, 240, 1935, 375);
-    Command6 = place(new QPushButton("Add Table", client_), "Command6", 5280, 720, 1935, 375);
-    Command1 = place(new QPushButton("Fonts", client_), "Command1", 5280, 1200, 1935, 375);
-    place(centred_label(client_, "File to Convert"), "Label1", 5280, 2280, 1935, 255);
-    texttoconvertTxt = place(new QLineEdit(client_), "texttoconvertTxt", 5280, 2640, 1935, 285);
+    Command5 = place(new QPushButton("Select Body Properties", client_), "Command5", 5280, 240,
+                     kColumnWidth, 375);
+    Command6 =
+        place(new QPushButton("Add Table", client_), "Command6", 5280, 720, kColumnWidth, 375);
+    Command1 = place(new QPushButton("Fonts", client_), "Command1", 5280, 1200, kColumnWidth, 375);
+    place(centred_label(client_, "File to Convert"), "Label1", 5280, 2280, kColumnWidth, 255);
+    texttoconvertTxt =
+        place(new QLineEdit(client_), "texttoconvertTxt", 5280, 2640, kColumnWidth, 285);
     Command7 = place(new QPushButton("Convert Text File to HTML", client_), "Command7", 5280, 3120,
-                     1935, 495);
+                     kColumnWidth, 495);
     place(centred_label(client_, "HTML Output Files"), "HTML", 7800, 240, 2175, 255);
     List1 = place(new QListWidget(client_), "List1", 7800, 600, 2295, 3570);
     whole_book_check_ =
-        place(new QCheckBox("Whole Book", client_), "WholeBookChk", 5280, 3720, 1935, 255);
+        place(new QCheckBox("Whole Book", client_), "WholeBookChk", 5280, 3720, kColumnWidth, 255);
     auto* pattern_label =
-        place(centred_label(client_, "Heading Pattern"), "Label3", 5280, 4020, 1935, 255);
+        place(centred_label(client_, "Heading Pattern"), "Label3", 5280, 4020, kColumnWidth, 255);
     heading_pattern_edit_ =
-        place(new QLineEdit(client_), "HeadingPatternTxt", 5280, 4320, 1935, 285);
+        place(new QLineEdit(client_), "HeadingPatternTxt", 5280, 4320, kColumnWidth, 285);
     pattern_label->setBuddy(heading_pattern_edit_);
     heading_pattern_edit_->setAccessibleName("Heading Pattern");
     heading_pattern_edit_->setToolTip(
@@ -239,6 +245,8 @@ void MainWindow::build_controls() {
                         whole_book_check_,
                         heading_pattern_edit_};
     for (std::size_t n = 0; n + 1 < std::size(order); ++n) setTabOrder(order[n], order[n + 1]);
+
+    fit_captions(client_);
 
     connect(Drive1, &DriveList::drive_chosen, this, &MainWindow::Drive1_Change);
     connect(Dir1, &FolderList::path_changed, this, &MainWindow::Dir1_Change);

@@ -14,8 +14,8 @@
 #include "style/settings.h"
 #include "ui/app_icon.h"
 #include "ui/app_state.h"
+#include "ui/caption_fit.h"
 #include "ui/color_button.h"
-#include "ui/design_font.h"
 #include "ui/local_text.h"
 #include "ui/twips.h"
 
@@ -43,7 +43,6 @@ QLineEdit* text_box(QWidget* parent, const char* name, const QString& text, cons
 QPushButton* button(QPushButton* widget, const char* name, int left, int top, int width) {
     place(widget, name, left, top, width, 255);
     widget->setAccessibleName(widget->text());
-    widget->setAutoDefault(false);
     return widget;
 }
 
@@ -55,9 +54,10 @@ std::string number_or_zero(const QString& text) {
 }  // namespace
 
 TableDialog::TableDialog(const DialogContext& context)
-    : QWidget(nullptr, kDialogWindowFlags), context_(context), CommonDialog1(context_.dialogs) {
+    : QDialog(nullptr, kDialogWindowFlags), context_(context), CommonDialog1(context_.dialogs) {
     set_up_dialog_window(this, "Form4", QStringLiteral("Table"), kClientWidth, kClientHeight);
     build_controls();
+    fit_captions(this);
     Form_Load();
 }
 
@@ -66,7 +66,7 @@ void TableDialog::build_controls() {
     tblbgimageTxt = text_box(this, "tblbgimageTxt", QString(), Label2, 720, 1695);
     Command3 = button(new QPushButton("Browse", this), "Command3", 4320, 720, 975);
 
-    const QLabel* Label6 = name_label(this, "Label6", "Background Color", 840, 1200, 1335);
+    const QLabel* Label6 = name_label(this, "Label6", "Background Color", 360, 1200, 1815);
     Text1 = text_box(this, "Text1", QString(), Label6, 1200, 1695);
     tblBGcolorCmd = new ColorButton("Color", this);
     button(tblBGcolorCmd, "tblBGcolorCmd", 4320, 1200, 975);
@@ -95,6 +95,7 @@ void TableDialog::build_controls() {
 
     connect(tblBGcolorCmd, &QPushButton::clicked, this, &TableDialog::tblBGcolorCmd_Click);
     connect(Command3, &QPushButton::clicked, this, &TableDialog::Command3_Click);
+    Command1->setDefault(true);  // Return in a box presses OK
     connect(Command1, &QPushButton::clicked, this, &TableDialog::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &TableDialog::Command2_Click);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QWidget>
+#include <QDialog>
 
-#include "platform/color_picker.h"
+#include "ui/color_picker.h"
 #include "ui/dialog_context.h"
 
 class QCheckBox;
@@ -17,7 +17,7 @@ class ColorButton;
 // The Table dialog: background image and colour, width, border, spacing and padding of the table
 // that wraps the text of every page. Its boxes start from PageStyle; OK takes them back, composes
 // the table tag and, when asked, saves the "Table" section.
-class TableDialog final : public QWidget {
+class TableDialog final : public QDialog {
     Q_OBJECT
   public:
     explicit TableDialog(const DialogContext& context);

@@ -260,5 +260,21 @@ TEST_F(BodyDialogTest, CancelKeepsEverything) {
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "bookloom.ini"));
 }
 
+TEST_F(BodyDialogTest, EveryRowCaptionSitsLevelWithItsList) {
+    open();
+    const std::pair<const char*, const char*> rows[] = {
+        {"Label1", "BackgroundColor"},
+        {"Label3", "TextColor"},
+        {"Label4", "LinkColor"},
+        {"Visited", "VisitedLinkColor"},
+        {"ActiveLinkColorlable", "ActiveLinkColor"}};
+    // Each caption's middle lies the same distance from its list's top as in the first row.
+    const auto offset = [this](const char* label, const char* list) {
+        return child(label)->geometry().center().y() - child(list)->geometry().top();
+    };
+    const int first = offset(rows[0].first, rows[0].second);
+    for (const auto& [label, list] : rows) EXPECT_EQ(offset(label, list), first) << label;
+}
+
 }  // namespace
 }  // namespace bookloom

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/dialog_services.h"
+#include "ui/dialog_services.h"
 
 namespace bookloom::testing {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QMainWindow>
 #include <QString>
-#include <QWidget>
 
 class QTextBrowser;
 
@@ -9,10 +9,11 @@ namespace bookloom {
 
 class DialogServices;
 
-// A window showing the program's help file (HTML) at its contents.
-class HelpViewer final : public QWidget {
+// A window showing the program's help file (HTML) at its contents; a main window of its own, so
+// assistive technology announces it as a window. Escape closes it.
+class HelpViewer final : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     HelpViewer();
 
     // Loads the file; false when it cannot be read, the viewer then shows nothing.
@@ -24,7 +25,7 @@ public:
 
     [[nodiscard]] QTextBrowser* browser() const { return browser_; }
 
-private:
+  private:
     QTextBrowser* browser_;
 };
 

@@ -1,4 +1,4 @@
-#include "platform/color_picker.h"
+#include "ui/color_picker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/color_picker.h"
+#include "ui/color_picker.h"
 
-#include "platform/dialog_services.h"
+#include "ui/dialog_services.h"
 
 namespace bookloom {
 

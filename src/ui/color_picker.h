@@ -18,7 +18,7 @@ class DialogServices;
 // reports a cancel so the caller can end its action; without it, a cancel reads as picking the
 // colour the picker opened on.
 class ColorPicker {
-public:
+  public:
     static constexpr int kInitialColorFlag = 1;  // open on the chosen colour
 
     explicit ColorPicker(DialogServices& dialogs) : dialogs_(dialogs) {}
@@ -33,7 +33,7 @@ public:
 
     [[nodiscard]] ColorValue color() const { return color_; }
 
-private:
+  private:
     DialogServices& dialogs_;
     ColorValue color_ = 0;
     int flags_ = 0;

@@ -1,14 +1,15 @@
-#include "platform/help_viewer.h"
+#include "ui/help_viewer.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
-#include <QVBoxLayout>
 
-#include "platform/dialog_services.h"
 #include "ui/app_icon.h"
+#include "ui/dialog_services.h"
+#include "ui/screen_fit.h"
 #include "ui/twips.h"
 
 namespace bookloom {
@@ -25,16 +26,17 @@ bool readable_file(const QString& path) {
 
 }  // namespace
 
-HelpViewer::HelpViewer() : QWidget(nullptr), browser_(new QTextBrowser(this)) {
+HelpViewer::HelpViewer() : QMainWindow(nullptr), browser_(new QTextBrowser(this)) {
+    setObjectName(QStringLiteral("helpViewer"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("bookloom Help"));
     setWindowIcon(app_icon());
 
     browser_->setObjectName(QStringLiteral("helpBrowser"));
     browser_->setOpenExternalLinks(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(browser_);
+    setCentralWidget(browser_);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     resize(twips(this, kDefaultWidth), twips(this, kDefaultHeight));
 }
 
@@ -62,6 +64,7 @@ void HelpViewer::open(const QString& help_file, DialogServices& dialogs, QWidget
     if (viewer == nullptr) {
         viewer = new HelpViewer;
         (void)viewer->load(help_file);
+        keep_on_screen(viewer, parent);
     } else {
         const QUrl wanted = QUrl::fromLocalFile(QFileInfo(help_file).absoluteFilePath());
         if (viewer->browser_->source().adjusted(QUrl::RemoveFragment) != wanted) {

@@ -1,4 +1,4 @@
-#include "platform/dialog_services.h"
+#include "ui/dialog_services.h"
 
 #include <QColorDialog>
 #include <QDialog>
@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/help_viewer.h"
 #include "ui/app_icon.h"
+#include "ui/help_viewer.h"
 #include "ui/twips.h"
 
 namespace bookloom {
