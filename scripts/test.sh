@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
 
+# Headless Chromium opens the pages in the browser tests.
+bash scripts/setup.sh chromium
 bash scripts/build.sh
 
 echo "== engine tests under AddressSanitizer and UndefinedBehaviorSanitizer"
