@@ -9,6 +9,7 @@
 #include "ui/design_font.h"
 #include "ui/dialog_services.h"
 #include "ui/main_window.h"
+#include "version.h"
 
 namespace {
 

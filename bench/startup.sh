@@ -6,11 +6,18 @@ cd "$(dirname "$0")/.."
 runs=${1:-20}
 program=build/bin/bookloom
 if command -v Xvfb >/dev/null 2>&1 && [ -z "${DISPLAY:-}" ]; then
-    Xvfb :97 -screen 0 1280x800x24 >/dev/null 2>&1 &
+    # Xvfb picks a free display and writes its number once it accepts clients.
+    ready=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x800x24 3>"$ready" >/dev/null 2>&1 &
     xvfb=$!
-    trap 'kill $xvfb' EXIT
-    sleep 1
-    export DISPLAY=:97
+    trap 'kill $xvfb; rm -f "$ready"' EXIT
+    for _ in $(seq 100); do
+        [ -s "$ready" ] && break
+        kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb did not start" >&2; exit 1; }
+        sleep 0.05
+    done
+    [ -s "$ready" ] || { echo "Xvfb gave no display" >&2; exit 1; }
+    export DISPLAY=":$(head -n 1 "$ready")"
 elif [ -z "${DISPLAY:-}" ]; then
     export QT_QPA_PLATFORM=offscreen
 fi

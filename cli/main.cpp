@@ -11,6 +11,7 @@
 #include "conversion/conversion.h"
 #include "platform/settings_accessor.h"
 #include "style/settings.h"
+#include "version.h"
 
 namespace {
 

@@ -3,5 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The test command sets BOOKLOOM_WERROR=ON, so a warning fails it.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBOOKLOOM_WERROR="${BOOKLOOM_WERROR:-OFF}" >/dev/null
 cmake --build build -j"$(nproc)"

@@ -7,11 +7,11 @@ export QT_QPA_PLATFORM=offscreen
 
 # Headless Chromium opens the pages in the browser tests.
 bash scripts/setup.sh chromium
-bash scripts/build.sh
+BOOKLOOM_WERROR=ON bash scripts/build.sh
 
 echo "== engine tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBOOKLOOM_ENGINE_ONLY=ON \
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBOOKLOOM_ENGINE_ONLY=ON -DBOOKLOOM_WERROR=ON \
     -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" >/dev/null
 cmake --build build-sanitize -j"$(nproc)" --target engine_tests
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

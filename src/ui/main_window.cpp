@@ -35,6 +35,7 @@
 #include "ui/screen_fit.h"
 #include "ui/table_dialog.h"
 #include "ui/twips.h"
+#include "version.h"
 
 namespace bookloom {
 namespace {

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "ui/twips.h"
+#include "version.h"
 
 namespace bookloom {
 namespace {
