@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "conversion/conversion.h"
-#include "platform/settings_accessor.h"
+#include "io/settings_accessor.h"
 #include "style/settings.h"
 
 namespace {

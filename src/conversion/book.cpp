@@ -1,9 +1,9 @@
 #include "conversion/book.h"
 
-#include "conversion/text.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "io/text.h"
 
 namespace bookloom {
 namespace {

@@ -1,7 +1,7 @@
 #include "conversion/conversion.h"
 #include "conversion/page_file.h"
-#include "conversion/text.h"
 #include "conversion/writers.h"
+#include "io/text.h"
 
 namespace bookloom {
 namespace {

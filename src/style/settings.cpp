@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <limits>
 
-#include "conversion/text.h"
-#include "platform/settings_accessor.h"
+#include "io/settings_accessor.h"
+#include "io/text.h"
 
 namespace bookloom {
 namespace {

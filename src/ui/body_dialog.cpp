@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "platform/settings_accessor.h"
+#include "io/settings_accessor.h"
 #include "style/colors.h"
 #include "style/page_style.h"
 #include "ui/app_icon.h"

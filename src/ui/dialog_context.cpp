@@ -4,7 +4,7 @@
 #include <QFile>
 
 #include "platform/dialog_services.h"
-#include "platform/settings_accessor.h"
+#include "io/settings_accessor.h"
 #include "ui/app_icon.h"
 #include "ui/app_state.h"
 #include "ui/design_font.h"

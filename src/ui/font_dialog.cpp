@@ -13,7 +13,7 @@
 #include <string>
 #include <tuple>
 
-#include "platform/settings_accessor.h"
+#include "io/settings_accessor.h"
 #include "style/colors.h"
 #include "style/page_style.h"
 #include "style/settings.h"

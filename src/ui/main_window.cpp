@@ -17,7 +17,7 @@
 #include "conversion/failure.h"
 #include "conversion/roman_numerals.h"
 #include "platform/dialog_services.h"
-#include "platform/settings_accessor.h"
+#include "io/settings_accessor.h"
 #include "style/settings.h"
 #include "ui/about_box.h"
 #include "ui/app_icon.h"

@@ -8,7 +8,7 @@
 
 #include "conversion/conversion.h"
 #include "conversion/recording_front_end.h"
-#include "platform/settings_accessor.h"
+#include "io/settings_accessor.h"
 #include "style/settings.h"
 #include "temp_dir.h"
 

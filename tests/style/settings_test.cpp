@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/settings_accessor.h"
+#include "io/settings_accessor.h"
 #include "temp_dir.h"
 
 namespace bookloom {

@@ -1,4 +1,4 @@
-#include "platform/settings_accessor.h"
+#include "io/settings_accessor.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -1,7 +1,4 @@
-#include "platform/settings_accessor.h"
-
-#include "conversion/text.h"
-#include "platform/file_descriptor.h"
+#include "io/settings_accessor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,11 +10,13 @@
 #include <optional>
 #include <vector>
 
+#include "io/file_descriptor.h"
+#include "io/text.h"
+
 namespace bookloom {
 namespace {
 
 namespace fs = std::filesystem;
-
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
