@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "conversion/conversion.h"
-#include "io/settings_accessor.h"
 #include "style/settings.h"
 
 namespace {
@@ -146,8 +145,10 @@ int main(int argc, char** argv) {
         return kBadUsage;
     }
     PageStyle style;
-    SettingsAccessor accessor;
-    load_start_up_settings(accessor, settings, style);
+    if (const auto problem = load_start_up_settings(settings, style)) {
+        std::cerr << "bookloom-convert: " << *problem << "\n";
+        return kBadUsage;
+    }
     compose_start_up_tags(style);
 
     // Pages go beside the book, whichever way its path is written.

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "io/ini_document.h"
 #include "platform/dialog_services.h"
-#include "io/settings_accessor.h"
 #include "ui/app_icon.h"
 #include "ui/app_state.h"
 #include "ui/design_font.h"
@@ -33,15 +33,16 @@ void place_on_main_window(QWidget* dialog, const DialogContext& context) {
     if (context.main_window) dialog->move(context.main_window->pos());
 }
 
-std::optional<std::int32_t> stored_color_integer(SettingsAccessor& accessor) {
-    return parse_color_integer(accessor.get_value());
+std::optional<std::int32_t> stored_color_integer(const IniDocument& settings,
+                                                 const SectionTable& section,
+                                                 std::string_view key) {
+    return parse_color_integer(settings.value(section.name, key));
 }
 
 bool save_section_or_warn(const DialogContext& context, QWidget* parent,
                           const SectionTable& section, const ControlValues& controls) {
-    SettingsAccessor Init1;
     const auto problem =
-        save_section(Init1, context.settings_file(), section, context.state.style, controls);
+        save_section(context.settings_file(), section, context.state.style, controls);
     if (!problem) return true;
     context.dialogs.warning_message(
         parent,

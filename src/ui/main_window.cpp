@@ -17,7 +17,6 @@
 #include "conversion/failure.h"
 #include "conversion/roman_numerals.h"
 #include "platform/dialog_services.h"
-#include "io/settings_accessor.h"
 #include "style/settings.h"
 #include "ui/about_box.h"
 #include "ui/app_icon.h"
@@ -267,8 +266,14 @@ void MainWindow::Form_Load() {
     Dir1->set_path(program_folder_);
 
     set_heading_level(state_.style, "H1");
-    SettingsAccessor Init1;
-    load_start_up_settings(Init1, settings_path(file_system_name(program_folder_)), state_.style);
+    if (const auto problem = load_start_up_settings(
+            settings_path(file_system_name(program_folder_)), state_.style)) {
+        dialogs_.warning_message(this,
+                                 QString("The settings could not be read.\n\n%1\n\nThe program "
+                                         "starts with its own settings.")
+                                     .arg(from_local(*problem)),
+                                 kApplicationTitle);
+    }
     compose_start_up_tags(state_.style);
     refresh_style_panels();
     (void)roman_numerals();
