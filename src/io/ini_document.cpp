@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,7 @@ using Line = IniDocument::Line;
 using LineKind = IniDocument::LineKind;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr off_t kLargestFile = off_t{256} << 20;
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -77,6 +79,7 @@ std::string_view raw_value(std::string_view content) {
 // the CR of a CR LF), so that completing it with an LF changes no value.
 std::vector<Line> split_lines(std::string_view text) {
     std::vector<Line> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t begin = mark_size(text);
     while (begin < text.size()) {
         const std::size_t newline = text.find('\n', begin);
@@ -326,6 +329,12 @@ ReadResult read_regular_file(const std::string& path, std::string& text, struct 
         reason = not_regular(info);
         return ReadResult::Failed;
     }
+    // Far beyond any settings a person keeps; refused rather than read until memory runs out.
+    if (info.st_size > kLargestFile) {
+        reason = "it is larger than " + std::to_string(kLargestFile >> 20) + " MB";
+        return ReadResult::Failed;
+    }
+    text.reserve(static_cast<std::size_t>(info.st_size));
     if (!read_all(file.get(), text)) {
         reason = errno_text(errno);
         return ReadResult::Failed;

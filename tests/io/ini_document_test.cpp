@@ -349,6 +349,21 @@ TEST_F(IniDocumentTest, LinkedFileIsWrittenThrough) {
     expect_folder_holds({"bookloom.ini", "real.ini"});
 }
 
+// A huge file (here a sparse one) is refused before anything is read or reserved.
+TEST_F(IniDocumentTest, FileFarTooLargeForSettingsIsRefused) {
+    write_file(path_, "[Body]\na=1\n");
+    fs::resize_file(path_, (std::uintmax_t{1} << 40));
+    IniDocument document;
+    EXPECT_FALSE(document.load(path_));
+    EXPECT_EQ(document.error(),
+              "cannot read settings file " + path_ + ": it is larger than 256 MB");
+    EXPECT_FALSE(put("Body", "a", "2"));
+    EXPECT_EQ(error_,
+              "cannot write settings file " + path_ + ": cannot read it: it is larger than 256 MB");
+    EXPECT_EQ(fs::file_size(path_), std::uintmax_t{1} << 40);
+    expect_folder_holds({"bookloom.ini"});
+}
+
 TEST_F(IniDocumentTest, ChangesReadBackBeforeTheyAreSaved) {
     IniDocument document("\xEF\xBB\xBF[Body]\na=1\n");
     EXPECT_EQ(document.value("body", " A "), "1");
