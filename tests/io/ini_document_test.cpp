@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -427,6 +428,53 @@ TEST_F(IniDocumentTest, OneSaveOfManyValuesEqualsOneSaveEach) {
         ASSERT_TRUE(document.save(path_)) << document.error();
         EXPECT_EQ(read_file(path_), one_each);
         EXPECT_EQ(document.text(), one_each);
+    }
+}
+
+// Texts stitched from INI pieces and stray bytes, changed and read again: what was set reads back,
+// and every other name reads as before.
+TEST(IniDocumentProperties, SetValuesReadBackAndNothingElseChanges) {
+    const std::vector<std::string> pieces = {
+        "[A]",  "[B]",  "[ a ]", "[C",           "k=1",  " K = 2 ", "x=\"q\"", "y= \"",
+        ";k=3", "#x=4", "\n",    "\n",           "\r\n", "\r",      " ",       "\t",
+        "=",    "[",    "]",     "\xEF\xBB\xBF", "junk", "\"",
+    };
+    const std::vector<std::string> sections = {"A", "B", "C", " a"};
+    const std::vector<std::string> keys = {"k", "x", "y", "K "};
+    const std::vector<std::string> values = {"", "v", " v ", "\"", "\"v\"", "[A]", ";x", "a=b"};
+    std::mt19937 random(8);
+    const auto pick = [&](const std::vector<std::string>& from) {
+        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int count = std::uniform_int_distribution<int>(0, 24)(random);
+        for (int n = 0; n < count; ++n) text += pick(pieces);
+        SCOPED_TRACE(::testing::PrintToString(text));
+
+        const IniDocument before(text);
+        IniDocument changed(text);
+        std::vector<std::pair<std::string, std::string>> set;
+        const int changes = std::uniform_int_distribution<int>(1, 4)(random);
+        for (int n = 0; n < changes; ++n) {
+            const std::string section = pick(sections);
+            const std::string key = pick(keys);
+            ASSERT_TRUE(changed.set(section, key, pick(values)));
+            set.emplace_back(section, key);
+        }
+        const IniDocument after(changed.text());
+        for (const std::string& section : sections) {
+            for (const std::string& key : keys) {
+                // Names match as the document matches them: regardless of case and blanks.
+                const bool was_set = std::any_of(set.begin(), set.end(), [&](const auto& name) {
+                    return IniDocument("[" + name.first + "]\n" + name.second + "=1\n")
+                               .value(section, key) == "1";
+                });
+                EXPECT_EQ(after.value(section, key),
+                          was_set ? changed.value(section, key) : before.value(section, key))
+                    << section << "/" << key;
+            }
+        }
     }
 }
 
