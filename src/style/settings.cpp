@@ -55,11 +55,18 @@ std::optional<std::size_t> option_index(std::string_view text, std::size_t count
     return index;
 }
 
-void load_texts(const IniDocument& settings, const SectionTable& section, PageStyle& style) {
-    for (const SettingKey& key : section.keys) {
-        if (key.form == ValueForm::Text) style.*key.text = settings.value(section.name, key.name);
-    }
+// The stored option index under `key` of [Font], below `count`.
+std::optional<std::size_t> stored_option_index(const IniDocument& settings, std::string_view key,
+                                               std::size_t count) {
+    return option_index(settings.value(kFontSection.name, key), count);
 }
+
+std::optional<std::int32_t> stored_color(const IniDocument& settings, const SectionTable& section,
+                                         std::string_view key) {
+    return parse_color_integer(settings.value(section.name, key));
+}
+
+constexpr const SectionTable* kSections[] = {&kBodySection, &kTableSection, &kFontSection};
 
 // Everything a save would trip over, found before the first value is written.
 std::optional<std::string> check_section(const SectionTable& section, const PageStyle& style,
@@ -96,16 +103,39 @@ std::string settings_path(std::string_view program_folder) {
     return (std::filesystem::path(program_folder) / kSettingsFileName).string();
 }
 
+StoredStyle read_stored_style(const IniDocument& settings) {
+    StoredStyle stored;
+    for (const SectionTable* section : kSections) {
+        for (const SettingKey& key : section->keys) {
+            if (key.form == ValueForm::Text) {
+                stored.texts.*key.text = settings.value(section->name, key.name);
+            }
+        }
+    }
+    for (std::size_t n = 0; n < kBodyColorIndexKeys.size(); ++n) {
+        stored.body_colors[n] = stored_color(settings, kBodySection, kBodyColorIndexKeys[n]);
+    }
+    stored.heading_color = stored_color(settings, kFontSection, kHeadingColorIndexKey);
+    stored.head_size = stored_option_index(settings, kHeadSizeKey, kHeadingLevels.size());
+    stored.text_size = stored_option_index(settings, kTextSizeKey, kTextSizeOptions.size());
+    return stored;
+}
+
+StoredStyle read_stored_style(const std::string& path) {
+    IniDocument settings;
+    (void)settings.load(path);
+    return read_stored_style(settings);
+}
+
 void load_start_up_settings(const IniDocument& settings, PageStyle& style) {
-    for (const SectionTable* section : {&kBodySection, &kTableSection, &kFontSection}) {
-        load_texts(settings, *section, style);
+    const StoredStyle stored = read_stored_style(settings);
+    for (const SectionTable* section : kSections) {
+        for (const SettingKey& key : section->keys) {
+            if (key.form == ValueForm::Text) style.*key.text = stored.texts.*key.text;
+        }
     }
-    if (const auto index = stored_option_index(settings, kTextSizeKey, kTextSizeOptions.size())) {
-        style.text_size = kTextSizeOptions[*index].size;
-    }
-    if (const auto index = stored_option_index(settings, kHeadSizeKey, kHeadingLevels.size())) {
-        set_heading_level(style, kHeadingLevels[*index]);
-    }
+    if (stored.text_size) style.text_size = kTextSizeOptions[*stored.text_size].size;
+    if (stored.head_size) set_heading_level(style, kHeadingLevels[*stored.head_size]);
 }
 
 std::optional<std::string> load_start_up_settings(const std::string& path, PageStyle& style) {
@@ -114,11 +144,6 @@ std::optional<std::string> load_start_up_settings(const std::string& path, PageS
     load_start_up_settings(settings, style);
     if (!loaded) return settings.error();
     return std::nullopt;
-}
-
-std::optional<std::size_t> stored_option_index(const IniDocument& settings, std::string_view key,
-                                               std::size_t count) {
-    return option_index(settings.value(kFontSection.name, key), count);
 }
 
 std::optional<std::string> save_section(const std::string& path, const SectionTable& section,

@@ -61,6 +61,21 @@ extern const SectionTable kFontSection;
 // The settings file beside the program: folder + separator + "bookloom.ini".
 [[nodiscard]] std::string settings_path(std::string_view program_folder);
 
+// What the settings file holds for the page style, read in one go: the 19 text values (nothing
+// composed), the colour integer of each colour button and the chosen size options. A value that
+// is missing or not in the form a save writes is absent.
+struct StoredStyle {
+    PageStyle texts;
+    std::array<std::optional<std::int32_t>, kBodyColorIndexKeys.size()> body_colors;
+    std::optional<std::int32_t> heading_color;
+    std::optional<std::size_t> head_size;  // index into kHeadingLevels
+    std::optional<std::size_t> text_size;  // index into kTextSizeOptions
+};
+
+[[nodiscard]] StoredStyle read_stored_style(const IniDocument& settings);
+// The same from the file, read once; a file that cannot be read gives an empty record.
+[[nodiscard]] StoredStyle read_stored_style(const std::string& path);
+
 // The start-up load: the 19 text values into PageStyle, plus the saved heading level and text
 // size (kHeadingLevels, kTextSizeOptions; other values leave the defaults). Composes nothing.
 void load_start_up_settings(const IniDocument& settings, PageStyle& style);
@@ -81,12 +96,6 @@ using ControlValues = std::map<std::string_view, std::int32_t>;
                                                       const SectionTable& section,
                                                       const PageStyle& style,
                                                       const ControlValues& controls);
-
-// The option index stored under `key` of [Font]: only the single digit a save writes counts, and
-// only below `count`.
-[[nodiscard]] std::optional<std::size_t> stored_option_index(const IniDocument& settings,
-                                                             std::string_view key,
-                                                             std::size_t count);
 
 // A stored colour integer: a whole decimal number in the signed 32-bit range, blanks around it
 // allowed. Anything else, the empty text included, is absent.

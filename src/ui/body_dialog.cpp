@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "io/ini_document.h"
 #include "style/colors.h"
 #include "style/page_style.h"
 #include "ui/app_icon.h"
@@ -138,11 +137,9 @@ const BodyDialog::Row& BodyDialog::row(Setting setting) const {
 void BodyDialog::Form_Load() {
     place_on_main_window(this, context_);
     // The settings file is read once per opening; one that cannot be read shows as empty.
-    IniDocument settings;
-    (void)settings.load(context_.settings_file());
+    const StoredStyle stored = read_stored_style(context_.settings_file());
     const auto stored_color = [&](Setting setting) {
-        return stored_color_integer(settings, kBodySection,
-                                    kBodyColorIndexKeys.at(static_cast<std::size_t>(setting)));
+        return stored.body_colors.at(static_cast<std::size_t>(setting));
     };
 
     // The background colour goes to its button and the four sample captions.

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 
-#include "io/ini_document.h"
 #include "platform/dialog_services.h"
 #include "ui/app_icon.h"
 #include "ui/app_state.h"
@@ -31,12 +30,6 @@ void set_up_dialog_window(QWidget* dialog, const char* name, const QString& capt
 
 void place_on_main_window(QWidget* dialog, const DialogContext& context) {
     if (context.main_window) dialog->move(context.main_window->pos());
-}
-
-std::optional<std::int32_t> stored_color_integer(const IniDocument& settings,
-                                                 const SectionTable& section,
-                                                 std::string_view key) {
-    return parse_color_integer(settings.value(section.name, key));
 }
 
 bool save_section_or_warn(const DialogContext& context, QWidget* parent,

@@ -13,7 +13,6 @@
 namespace bookloom {
 
 class DialogServices;
-class IniDocument;
 struct AppState;
 
 // What a style dialog works with, handed in when it is created.
@@ -40,11 +39,6 @@ void set_up_dialog_window(QWidget* dialog, const char* name, const QString& capt
 
 // Moves a dialog's top-left corner onto the main window's, when there is one.
 void place_on_main_window(QWidget* dialog, const DialogContext& context);
-
-// The colour integer stored under the key, if it holds a whole number.
-[[nodiscard]] std::optional<std::int32_t> stored_color_integer(const IniDocument& settings,
-                                                               const SectionTable& section,
-                                                               std::string_view key);
 
 // Saves one section of the settings file; a failure is shown as a warning naming the file and
 // the reason. Returns true when the section was written.

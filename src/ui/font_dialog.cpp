@@ -13,7 +13,6 @@
 #include <string>
 #include <tuple>
 
-#include "io/ini_document.h"
 #include "style/colors.h"
 #include "style/page_style.h"
 #include "style/settings.h"
@@ -191,20 +190,13 @@ void FontDialog::Form_Load(QStringList families) {
     Text2->setText(from_local(style.HeadingColor));
 
     // The settings file is read once per opening; one that cannot be read shows as empty.
-    IniDocument settings;
-    (void)settings.load(context_.settings_file());
+    const StoredStyle stored = read_stored_style(context_.settings_file());
     // The stored option indices count only as the exact digits a save writes.
-    if (const auto index = stored_option_index(settings, kHeadSizeKey, HeadSizeOpt.size())) {
-        HeadSizeOpt[*index]->setChecked(true);
-    }
-    if (const auto index = stored_option_index(settings, kTextSizeKey, FontSizeOpt.size())) {
-        FontSizeOpt[*index]->setChecked(true);
-    }
+    if (stored.head_size) HeadSizeOpt.at(*stored.head_size)->setChecked(true);
+    if (stored.text_size) FontSizeOpt.at(*stored.text_size)->setChecked(true);
     // A missing or unreadable colour leaves the button's plain face.
-    if (const auto color = stored_color_integer(settings, kFontSection, kHeadingColorIndexKey)) {
-        Command2->set_color_integer(*color);
-    }
-    Text2->setText(from_local(settings.value(kFontSection.name, "HeadingColor")));
+    if (stored.heading_color) Command2->set_color_integer(*stored.heading_color);
+    Text2->setText(from_local(stored.texts.HeadingColor));
 
     // The main window shows the hourglass while the lists fill; loading is over now.
     while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();

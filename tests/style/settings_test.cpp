@@ -313,6 +313,31 @@ TEST_F(SettingsTest, FailedWriteReportsTheFile) {
     EXPECT_NE(reason->find(missing), std::string::npos) << *reason;
 }
 
+TEST_F(SettingsTest, StoredStyleHoldsEveryValueInItsForm) {
+    write_file(path_,
+               "\xEF\xBB\xBF[Body]\nBGColors=Silver\nBGColorsIndex=12632256\nBgtextIndex=red\n"
+               "BglinkIndex=-1\nBgvlinkIndex=2147483648\n\n[Font]\nHeadingColor=#FF0000\n"
+               "HeadingColorIndex= 255 \nHeadSize=5\nTextSize=5\n\n[Table]\ntablewidth=80\n");
+    const StoredStyle stored = read_stored_style(path_);
+    EXPECT_EQ(stored.texts.BGColors, "Silver");
+    EXPECT_EQ(stored.texts.HeadingColor, "#FF0000");
+    EXPECT_EQ(stored.texts.tablewidth, "80");
+    EXPECT_EQ(stored.texts.heading_open, "<H1>");  // the sizes are indices here, not tags
+    const std::array<std::optional<std::int32_t>, 5> body_colors = {12632256, std::nullopt, -1,
+                                                                    std::nullopt, std::nullopt};
+    EXPECT_EQ(stored.body_colors, body_colors);
+    EXPECT_EQ(stored.heading_color, 255);
+    EXPECT_EQ(stored.head_size, 5u);
+    EXPECT_EQ(stored.text_size, std::nullopt);  // only 0..4 are text sizes
+
+    fs::remove(path_);
+    const StoredStyle empty = read_stored_style(path_);
+    EXPECT_EQ(empty.texts.BGColors, "");
+    EXPECT_EQ(empty.body_colors, (std::array<std::optional<std::int32_t>, 5>{}));
+    EXPECT_EQ(empty.heading_color, std::nullopt);
+    EXPECT_EQ(empty.head_size, std::nullopt);
+}
+
 TEST(ParseColorIntegerTest, AcceptsOnlyWholeNumbersInRange) {
     const std::pair<const char*, std::optional<std::int32_t>> cases[] = {
         {"0", 0},
