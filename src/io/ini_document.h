@@ -20,9 +20,10 @@ class IniDocument {
     // A document holding these bytes, as if loaded from a file.
     explicit IniDocument(std::string text);
 
-    // Reads the file once. A missing file gives an empty document. Returns false, with the reason
-    // in error() and an empty document, when the file exists but cannot be read (a folder, a
-    // FIFO, no permission). Never waits on a file that is not a regular file.
+    // Reads the file once, dropping any values set and not saved. A missing file gives an empty
+    // document. Returns false, with the reason in error() and an empty document, when the file
+    // exists but cannot be read (a folder, a FIFO, one over 256 MB, no permission). Never waits
+    // on a file that is not a regular file.
     [[nodiscard]] bool load(const std::string& path);
 
     // The text of the first such key in the first such section; empty when there is none.
