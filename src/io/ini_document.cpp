@@ -399,7 +399,9 @@ class SaveLock {
             }
             struct stat held {};
             struct stat named {};
-            if (::fstat(file.get(), &held) != 0) return errno_text(errno);
+            if (::fstat(file.get(), &held) != 0) {
+                return "cannot lock " + path_ + ": " + errno_text(errno);
+            }
             if (::lstat(path_.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
                 named.st_ino == held.st_ino) {
                 fd_ = file.release();
