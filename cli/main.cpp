@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "conversion/conversion.h"
-#include "platform/settings_accessor.h"
 #include "style/settings.h"
 #include "version.h"
 
@@ -184,8 +183,10 @@ int main(int argc, char** argv) {
         return kBadUsage;
     }
     PageStyle style;
-    SettingsAccessor accessor;
-    load_start_up_settings(accessor, settings, style);
+    if (const auto problem = load_start_up_settings(settings, style)) {
+        std::cerr << "bookloom-convert: " << *problem << "\n";
+        return kBadUsage;
+    }
     compose_start_up_tags(style);
 
     // Pages go beside the book, whichever way its path is written.

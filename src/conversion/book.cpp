@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "conversion/text.h"
+#include "io/text.h"
 
 namespace bookloom {
 namespace {

@@ -1,6 +1,6 @@
 #include "conversion/conversion.h"
 #include "conversion/roman_numerals.h"
-#include "conversion/text.h"
+#include "io/text.h"
 
 namespace bookloom {
 namespace {

@@ -1,6 +1,6 @@
 #include "conversion/conversion.h"
-#include "conversion/text.h"
 #include "conversion/writers.h"
+#include "io/text.h"
 
 namespace bookloom {
 

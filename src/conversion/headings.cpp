@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "conversion/roman_numerals.h"
-#include "conversion/text.h"
+#include "io/text.h"
 
 namespace bookloom {
 namespace {

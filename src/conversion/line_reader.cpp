@@ -11,7 +11,7 @@
 
 #include "conversion/book.h"
 #include "conversion/failure.h"
-#include "platform/file_descriptor.h"
+#include "io/file_descriptor.h"
 
 namespace bookloom {
 namespace {

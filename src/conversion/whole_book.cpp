@@ -7,7 +7,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "conversion/text.h"
+#include "io/text.h"
 
 namespace bookloom {
 namespace {

@@ -1,39 +1,29 @@
 #include "style/convert_settings.h"
 
-#include "platform/settings_accessor.h"
+#include "io/ini_document.h"
 
 namespace bookloom {
 namespace {
 
-constexpr const char* kSection = "Convert";
-constexpr const char* kWholeBookKey = "WholeBook";
-constexpr const char* kHeadingPatternKey = "HeadingPattern";
+constexpr std::string_view kSection = "Convert";
+constexpr std::string_view kWholeBookKey = "WholeBook";
+constexpr std::string_view kHeadingPatternKey = "HeadingPattern";
 
 }  // namespace
 
-ConvertSettings load_convert_settings(SettingsAccessor& accessor, const std::string& path) {
-    accessor.set_file(path);
-    accessor.set_section(kSection);
-    ConvertSettings settings;
-    accessor.set_key(kWholeBookKey);
-    settings.whole_book = accessor.get_value() == "1";
-    accessor.set_key(kHeadingPatternKey);
-    settings.heading_pattern = accessor.get_value();
-    return settings;
+ConvertSettings load_convert_settings(const IniDocument& settings) {
+    return {settings.value(kSection, kWholeBookKey) == "1",
+            settings.value(kSection, kHeadingPatternKey)};
 }
 
-std::optional<std::string> save_convert_settings(SettingsAccessor& accessor,
-                                                 const std::string& path,
+std::optional<std::string> save_convert_settings(const std::string& path,
                                                  const ConvertSettings& settings) {
-    if (!SettingsAccessor::can_store(settings.heading_pattern)) {
-        return "A heading pattern cannot hold a line break.";
+    IniDocument document;
+    if (!document.set(kSection, kWholeBookKey, settings.whole_book ? "1" : "0") ||
+        !document.set(kSection, kHeadingPatternKey, settings.heading_pattern) ||
+        !document.save(path)) {
+        return document.error();
     }
-    accessor.set_file(path);
-    accessor.set_section(kSection);
-    accessor.set_key(kWholeBookKey);
-    if (!accessor.put_value(settings.whole_book ? "1" : "0")) return accessor.last_error();
-    accessor.set_key(kHeadingPatternKey);
-    if (!accessor.put_value(settings.heading_pattern)) return accessor.last_error();
     return std::nullopt;
 }
 

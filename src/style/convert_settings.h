@@ -5,7 +5,7 @@
 
 namespace bookloom {
 
-class SettingsAccessor;
+class IniDocument;
 
 // How the desktop program converts, kept in the settings file's [Convert] section.
 struct ConvertSettings {
@@ -13,12 +13,10 @@ struct ConvertSettings {
     std::string heading_pattern;  // "HeadingPattern": the user's own heading pattern, or empty
 };
 
-[[nodiscard]] ConvertSettings load_convert_settings(SettingsAccessor& accessor,
-                                                    const std::string& path);
+[[nodiscard]] ConvertSettings load_convert_settings(const IniDocument& settings);
 
-// Stores both keys; the reason on failure, nothing on success.
-[[nodiscard]] std::optional<std::string> save_convert_settings(SettingsAccessor& accessor,
-                                                               const std::string& path,
+// Stores both keys in one save; the reason on failure, nothing on success.
+[[nodiscard]] std::optional<std::string> save_convert_settings(const std::string& path,
                                                                const ConvertSettings& settings);
 
 }  // namespace bookloom

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <limits>
 
-#include "conversion/text.h"
-#include "platform/settings_accessor.h"
+#include "io/ini_document.h"
+#include "io/text.h"
 
 namespace bookloom {
 namespace {
@@ -14,15 +14,15 @@ namespace {
 constexpr SettingKey kBodyKeys[] = {
     {"BackgroundImage", ValueForm::Text, &PageStyle::BackgroundImage},
     {"BGColors", ValueForm::Text, &PageStyle::BGColors},
-    {"BGColorsIndex", ValueForm::ColorInteger, nullptr},
+    {kBodyColorIndexKeys[0], ValueForm::ColorInteger, nullptr},
     {"Bgtext", ValueForm::Text, &PageStyle::Bgtext},
-    {"BgtextIndex", ValueForm::ColorInteger, nullptr},
+    {kBodyColorIndexKeys[1], ValueForm::ColorInteger, nullptr},
     {"Bglink", ValueForm::Text, &PageStyle::Bglink},
-    {"BglinkIndex", ValueForm::ColorInteger, nullptr},
+    {kBodyColorIndexKeys[2], ValueForm::ColorInteger, nullptr},
     {"Bgalink", ValueForm::Text, &PageStyle::Bgalink},
-    {"BgalinkIndex", ValueForm::ColorInteger, nullptr},
+    {kBodyColorIndexKeys[4], ValueForm::ColorInteger, nullptr},
     {"Bgvlink", ValueForm::Text, &PageStyle::Bgvlink},
-    {"BgvlinkIndex", ValueForm::ColorInteger, nullptr},
+    {kBodyColorIndexKeys[3], ValueForm::ColorInteger, nullptr},
     {"Bgtopmargin", ValueForm::Text, &PageStyle::Bgtopmargin},
     {"Bgleftmargin", ValueForm::Text, &PageStyle::Bgleftmargin},
 };
@@ -42,14 +42,10 @@ constexpr SettingKey kFontKeys[] = {
     {"FirstFont", ValueForm::Text, &PageStyle::FirstFont},
     {"SecondFont", ValueForm::Text, &PageStyle::SecondFont},
     {"HeadingColor", ValueForm::Text, &PageStyle::HeadingColor},
-    {"HeadingColorIndex", ValueForm::ColorInteger, nullptr},
-    {"HeadSize", ValueForm::OptionIndex, nullptr},
-    {"TextSize", ValueForm::OptionIndex, nullptr},
+    {kHeadingColorIndexKey, ValueForm::ColorInteger, nullptr},
+    {kHeadSizeKey, ValueForm::OptionIndex, nullptr},
+    {kTextSizeKey, ValueForm::OptionIndex, nullptr},
 };
-
-// The captions of the size options, by stored option index.
-constexpr std::array<std::string_view, 5> kTextSizes = {"+2", "+1", "3", "-1", "-2"};
-constexpr std::array<std::string_view, 6> kHeadingLevels = {"H1", "H2", "H3", "H4", "H5", "H6"};
 
 // Only a single digit counts as an option index; " 3", "03" or "3.0" were not written by a save.
 std::optional<std::size_t> option_index(std::string_view text, std::size_t count) {
@@ -59,22 +55,18 @@ std::optional<std::size_t> option_index(std::string_view text, std::size_t count
     return index;
 }
 
-void load_text(SettingsAccessor& accessor, const SettingKey& key, PageStyle& style) {
-    accessor.set_key(std::string(key.name));
-    style.*key.text = accessor.get_value();
+// The stored option index under `key` of [Font], below `count`.
+std::optional<std::size_t> stored_option_index(const IniDocument& settings, std::string_view key,
+                                               std::size_t count) {
+    return option_index(settings.value(kFontSection.name, key), count);
 }
 
-// Loads the section's text keys in table order, except that `first` (if given) is read first.
-void load_texts(SettingsAccessor& accessor, const SectionTable& section, PageStyle& style,
-                std::string_view first = {}) {
-    accessor.set_section(std::string(section.name));
-    for (const SettingKey& key : section.keys) {
-        if (key.form == ValueForm::Text && key.name == first) load_text(accessor, key, style);
-    }
-    for (const SettingKey& key : section.keys) {
-        if (key.form == ValueForm::Text && key.name != first) load_text(accessor, key, style);
-    }
+std::optional<std::int32_t> stored_color(const IniDocument& settings, const SectionTable& section,
+                                         std::string_view key) {
+    return parse_color_integer(settings.value(section.name, key));
 }
+
+constexpr const SectionTable* kSections[] = {&kBodySection, &kTableSection, &kFontSection};
 
 // Everything a save would trip over, found before the first value is written.
 std::optional<std::string> check_section(const SectionTable& section, const PageStyle& style,
@@ -82,7 +74,7 @@ std::optional<std::string> check_section(const SectionTable& section, const Page
     const std::string where = "cannot save [" + std::string(section.name) + "] ";
     for (const SettingKey& key : section.keys) {
         if (key.form == ValueForm::Text) {
-            if (!SettingsAccessor::can_store(style.*key.text)) {
+            if (!IniDocument::can_store(style.*key.text)) {
                 return where + std::string(key.name) + ": the value holds a line break";
             }
             continue;
@@ -111,45 +103,72 @@ std::string settings_path(std::string_view program_folder) {
     return (std::filesystem::path(program_folder) / kSettingsFileName).string();
 }
 
-void load_start_up_settings(SettingsAccessor& accessor, const std::string& path, PageStyle& style) {
-    accessor.set_file(path);
-    load_texts(accessor, kBodySection, style);
-    load_texts(accessor, kTableSection, style);
-    load_texts(accessor, kFontSection, style, "HeadingColor");
-
-    accessor.set_key("TextSize");
-    if (const auto index = option_index(accessor.get_value(), kTextSizes.size())) {
-        style.text_size = kTextSizes[*index];
+StoredStyle read_stored_style(const IniDocument& settings) {
+    StoredStyle stored;
+    for (const SectionTable* section : kSections) {
+        for (const SettingKey& key : section->keys) {
+            if (key.form == ValueForm::Text) {
+                stored.texts.*key.text = settings.value(section->name, key.name);
+            }
+        }
     }
-    accessor.set_key("HeadSize");
-    if (const auto index = option_index(accessor.get_value(), kHeadingLevels.size())) {
-        set_heading_level(style, kHeadingLevels[*index]);
+    for (std::size_t n = 0; n < kBodyColorIndexKeys.size(); ++n) {
+        stored.body_colors[n] = stored_color(settings, kBodySection, kBodyColorIndexKeys[n]);
     }
+    stored.heading_color = stored_color(settings, kFontSection, kHeadingColorIndexKey);
+    stored.head_size = stored_option_index(settings, kHeadSizeKey, kHeadingLevels.size());
+    stored.text_size = stored_option_index(settings, kTextSizeKey, kTextSizeOptions.size());
+    return stored;
 }
 
-std::optional<std::string> save_section(SettingsAccessor& accessor, const std::string& path,
-                                        const SectionTable& section, const PageStyle& style,
-                                        const ControlValues& controls) {
+StoredStyle read_stored_style(const std::string& path) {
+    IniDocument settings;
+    (void)settings.load(path);
+    return read_stored_style(settings);
+}
+
+void load_start_up_settings(const IniDocument& settings, PageStyle& style) {
+    const StoredStyle stored = read_stored_style(settings);
+    for (const SectionTable* section : kSections) {
+        for (const SettingKey& key : section->keys) {
+            if (key.form == ValueForm::Text) style.*key.text = stored.texts.*key.text;
+        }
+    }
+    if (stored.text_size) style.text_size = kTextSizeOptions[*stored.text_size].size;
+    if (stored.head_size) set_heading_level(style, kHeadingLevels[*stored.head_size]);
+}
+
+std::optional<std::string> load_start_up_settings(const std::string& path, PageStyle& style) {
+    IniDocument settings;
+    const bool loaded = settings.load(path);
+    load_start_up_settings(settings, style);
+    if (!loaded) return settings.error();
+    return std::nullopt;
+}
+
+std::optional<std::string> save_section(const std::string& path, const SectionTable& section,
+                                        const PageStyle& style, const ControlValues& controls) {
     if (auto problem = check_section(section, style, controls)) return problem;
 
-    accessor.set_file(path);
-    accessor.set_section(std::string(section.name));
+    IniDocument settings;
     for (const SettingKey& key : section.keys) {
-        accessor.set_key(std::string(key.name));
         bool stored = false;
         switch (key.form) {
             case ValueForm::Text:
-                stored = accessor.put_value(std::string_view(style.*key.text));
+                stored = settings.set(section.name, key.name, std::string_view(style.*key.text));
                 break;
             case ValueForm::ColorInteger:
-                stored = accessor.put_value(std::int32_t{controls.at(key.name)});
+                stored = settings.set(section.name, key.name, controls.at(key.name));
                 break;
             case ValueForm::OptionIndex:
-                stored = accessor.put_value(static_cast<std::int16_t>(controls.at(key.name)));
+                stored =
+                    settings.set(section.name, key.name,
+                                 std::int32_t{static_cast<std::int16_t>(controls.at(key.name))});
                 break;
         }
-        if (!stored) return accessor.last_error();
+        if (!stored) return settings.error();
     }
+    if (!settings.save(path)) return settings.error();
     return std::nullopt;
 }
 

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "platform/settings_accessor.h"
 #include "style/colors.h"
 #include "style/page_style.h"
 #include "ui/app_icon.h"
@@ -61,9 +60,8 @@ constexpr std::array<SampleDesign, 4> kSamples = {{
     {"Label11", "Active Link Color", 255, 2640},
 }};
 
-// The index keys of the button colours, in Setting order.
-constexpr std::array<std::string_view, 5> kIndexKeys = {
-    "BGColorsIndex", "BgtextIndex", "BglinkIndex", "BgvlinkIndex", "BgalinkIndex"};
+// The settings table keeps the index keys of the button colours in Setting order.
+static_assert(kBodyColorIndexKeys.size() == kRows.size());
 
 QLabel* right_label(QWidget* parent, const char* caption) {
     auto* label = new QLabel(caption, parent);
@@ -140,23 +138,20 @@ const BodyDialog::Row& BodyDialog::row(Setting setting) const {
 
 void BodyDialog::Form_Load() {
     place_on_main_window(this, context_);
-    SettingsAccessor Init1;
-    Init1.set_file(context_.settings_file());
-    Init1.set_section("Body");
+    // The settings file is read once per opening; one that cannot be read shows as empty.
+    const StoredStyle stored = read_stored_style(context_.settings_file());
+    const auto stored_color = [&](Setting setting) {
+        return stored.body_colors.at(static_cast<std::size_t>(setting));
+    };
 
-    // The background colour goes to its button and the four sample captions, each read anew.
-    Init1.set_key(std::string(kIndexKeys[0]));
-    if (const auto value = stored_color_integer(Init1))
+    // The background colour goes to its button and the four sample captions.
+    if (const auto value = stored_color(Setting::Background)) {
         row(Setting::Background).button->set_color_integer(*value);
-    for (QLabel* sample : samples_) {
-        if (const auto value = stored_color_integer(Init1)) {
-            set_back_color(sample, color_of_integer(*value, palette()));
-        }
+        for (QLabel* sample : samples_) set_back_color(sample, color_of_integer(*value, palette()));
     }
     for (const Setting setting :
          {Setting::Text, Setting::Link, Setting::ActiveLink, Setting::VisitedLink}) {
-        Init1.set_key(std::string(kIndexKeys[static_cast<std::size_t>(setting)]));
-        if (const auto value = stored_color_integer(Init1))
+        if (const auto value = stored_color(setting))
             row(setting).button->set_color_integer(*value);
     }
 
@@ -251,7 +246,7 @@ void BodyDialog::Command1_Click() {
     if (SaveSettingsChk->isChecked()) {
         ControlValues controls;
         for (std::size_t n = 0; n < rows_.size(); ++n) {
-            controls[kIndexKeys[n]] = rows_[n].button->color_integer();
+            controls[kBodyColorIndexKeys.at(n)] = rows_[n].button->color_integer();
         }
         save_section_or_warn(context_, this, kBodySection, controls);
     }

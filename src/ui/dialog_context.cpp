@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 
-#include "platform/settings_accessor.h"
 #include "ui/app_icon.h"
 #include "ui/app_state.h"
 #include "ui/dialog_services.h"
@@ -33,15 +32,10 @@ void place_on_main_window(QWidget* dialog, const DialogContext& context) {
     keep_on_screen(dialog, context.main_window);
 }
 
-std::optional<std::int32_t> stored_color_integer(SettingsAccessor& accessor) {
-    return parse_color_integer(accessor.get_value());
-}
-
 bool save_section_or_warn(const DialogContext& context, QWidget* parent,
                           const SectionTable& section, const ControlValues& controls) {
-    SettingsAccessor Init1;
     const auto problem =
-        save_section(Init1, context.settings_file(), section, context.state.style, controls);
+        save_section(context.settings_file(), section, context.state.style, controls);
     if (!problem) return true;
     context.dialogs.warning_message(
         parent,

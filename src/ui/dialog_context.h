@@ -41,9 +41,6 @@ void set_up_dialog_window(QWidget* dialog, const char* name, const QString& capt
 // takes to be wholly on that window's screen.
 void place_on_main_window(QWidget* dialog, const DialogContext& context);
 
-// The colour integer stored under the accessor's current key, if it holds a whole number.
-[[nodiscard]] std::optional<std::int32_t> stored_color_integer(class SettingsAccessor& accessor);
-
 // Saves one section of the settings file; a failure is shown as a warning naming the file and
 // the reason. Returns true when the section was written.
 bool save_section_or_warn(const DialogContext& context, QWidget* parent,

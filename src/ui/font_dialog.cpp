@@ -13,7 +13,6 @@
 #include <string>
 #include <tuple>
 
-#include "platform/settings_accessor.h"
 #include "style/colors.h"
 #include "style/page_style.h"
 #include "style/settings.h"
@@ -31,9 +30,10 @@ namespace {
 constexpr int kClientWidth = 7605;
 constexpr int kClientHeight = 6090;
 
-// Captions of the option groups, by the option index the settings file stores.
-const std::array<QString, 6> kHeadSizeCaptions = {"H1", "H2", "H3", "H4", "H5", "H6"};
-const std::array<QString, 5> kFontSizeCaptions = {"+2", "+1", "Standard", "-1", "-2"};
+QString latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 constexpr int kCreatedHeadSize = 0;  // "H1"
 constexpr int kCreatedFontSize = 2;  // "Standard"
 
@@ -129,8 +129,8 @@ void FontDialog::build_controls() {
                          2040, 1575, 2775);
     head_sizes_ = new QButtonGroup(this);
     for (std::size_t n = 0; n < HeadSizeOpt.size(); ++n) {
-        HeadSizeOpt[n] = place(new OptionButton(kHeadSizeCaptions[n], Frame2), "HeadSizeOpt", 360,
-                               kHeadSizeTops[n], 1200, 255);
+        HeadSizeOpt[n] = place(new OptionButton(latin1(kHeadingLevels.at(n)), Frame2),
+                               "HeadSizeOpt", 360, kHeadSizeTops[n], 1200, 255);
         head_sizes_->addButton(HeadSizeOpt[n], static_cast<int>(n));
     }
 
@@ -143,8 +143,8 @@ void FontDialog::build_controls() {
     font_sizes_ = new QButtonGroup(this);
     for (std::size_t n = 0; n < FontSizeOpt.size(); ++n) {
         const int height = n + 1 == FontSizeOpt.size() ? 375 : 255;
-        FontSizeOpt[n] = place(new OptionButton(kFontSizeCaptions[n], Frame1), "FontSizeOpt", 360,
-                               kFontSizeTops[n], 1200, height);
+        FontSizeOpt[n] = place(new OptionButton(latin1(kTextSizeOptions.at(n).caption), Frame1),
+                               "FontSizeOpt", 360, kFontSizeTops[n], 1200, height);
         font_sizes_->addButton(FontSizeOpt[n], static_cast<int>(n));
     }
 
@@ -205,24 +205,14 @@ void FontDialog::Form_Load(QStringList families) {
     SecondFontCmb->setEditText(from_local(style.SecondFont));
     Text2->setText(from_local(style.HeadingColor));
 
-    // The stored option indices count only as the exact digits a save writes. Each index is
-    // read anew, as every look at the file may find it changed.
-    SettingsAccessor Init1;
-    Init1.set_file(context_.settings_file());
-    Init1.set_section(std::string(kFontSection.name));
-    Init1.set_key("HeadSize");
-    for (std::size_t n = 0; n < HeadSizeOpt.size(); ++n) {
-        if (Init1.get_value() == std::to_string(n)) HeadSizeOpt[n]->setChecked(true);
-    }
-    Init1.set_key("TextSize");
-    for (std::size_t n = 0; n < FontSizeOpt.size(); ++n) {
-        if (Init1.get_value() == std::to_string(n)) FontSizeOpt[n]->setChecked(true);
-    }
-    Init1.set_key("HeadingColorIndex");
+    // The settings file is read once per opening; one that cannot be read shows as empty.
+    const StoredStyle stored = read_stored_style(context_.settings_file());
+    // The stored option indices count only as the exact digits a save writes.
+    if (stored.head_size) HeadSizeOpt.at(*stored.head_size)->setChecked(true);
+    if (stored.text_size) FontSizeOpt.at(*stored.text_size)->setChecked(true);
     // A missing or unreadable colour leaves the button's plain face.
-    if (const auto color = stored_color_integer(Init1)) Command2->set_color_integer(*color);
-    Init1.set_key("HeadingColor");
-    Text2->setText(from_local(Init1.get_value()));
+    if (stored.heading_color) Command2->set_color_integer(*stored.heading_color);
+    Text2->setText(from_local(stored.texts.HeadingColor));
 
     // The main window shows the hourglass while the lists fill; loading is over now.
     while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
@@ -275,9 +265,9 @@ void FontDialog::Command3_Click() {
     if (ssChk->isChecked()) {
         // The choices apply for this run even when they cannot be stored.
         save_section_or_warn(context_, this, kFontSection,
-                             {{"HeadingColorIndex", Command2->color_integer()},
-                              {"HeadSize", selected_index(HeadSizeOpt)},
-                              {"TextSize", selected_index(FontSizeOpt)}});
+                             {{kHeadingColorIndexKey, Command2->color_integer()},
+                              {kHeadSizeKey, selected_index(HeadSizeOpt)},
+                              {kTextSizeKey, selected_index(FontSizeOpt)}});
     }
     close();
 }

@@ -18,7 +18,7 @@
 #include "conversion/conversion.h"
 #include "conversion/failure.h"
 #include "conversion/roman_numerals.h"
-#include "platform/settings_accessor.h"
+#include "io/ini_document.h"
 #include "style/convert_settings.h"
 #include "style/settings.h"
 #include "ui/about_box.h"
@@ -314,10 +314,17 @@ void MainWindow::Form_Load() {
     Dir1->set_path(program_folder_);
 
     set_heading_level(state_.style, "H1");
-    SettingsAccessor Init1;
     settings_file_ = settings_path(file_system_name(program_folder_));
-    load_start_up_settings(Init1, settings_file_, state_.style);
-    const ConvertSettings convert = load_convert_settings(Init1, settings_file_);
+    IniDocument settings;
+    if (!settings.load(settings_file_)) {
+        dialogs_.warning_message(this,
+                                 QString("The settings could not be read.\n\n%1\n\nThe program "
+                                         "starts with its own settings.")
+                                     .arg(from_local(settings.error())),
+                                 kApplicationTitle);
+    }
+    load_start_up_settings(settings, state_.style);
+    const ConvertSettings convert = load_convert_settings(settings);
     heading_pattern_edit_->setText(from_local(convert.heading_pattern));
     {
         // Showing the stored choice is not a change to store again.
@@ -396,10 +403,9 @@ void MainWindow::on_heading_pattern_edited() {
 }
 
 void MainWindow::save_convert_settings_or_warn() {
-    SettingsAccessor Init1;
     const ConvertSettings settings{whole_book_check_->isChecked(),
                                    to_local(heading_pattern_edit_->text())};
-    if (const auto problem = save_convert_settings(Init1, settings_file_, settings)) {
+    if (const auto problem = save_convert_settings(settings_file_, settings)) {
         dialogs_.warning_message(
             this,
             QString("The settings could not be saved in \"%1\".\n\n%2\n\nThe choice applies until "

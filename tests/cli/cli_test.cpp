@@ -1,5 +1,6 @@
 // Drives the real bookloom-convert program: its output streams, exit statuses and pages.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -74,6 +75,20 @@ TEST(CommandLine, ReadsSettingsBesideTheProgramByDefault) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(books.path() / "Book1Chapter1.html"),
               read_file(kFixture / "expected" / "Book1Chapter1.html"));
+}
+
+TEST(CommandLine, UnreadableSettingsBesideTheProgramAreBadUsage) {
+    testing::TempDir program_dir;
+    testing::TempDir books;
+    fs::copy_file(BOOKLOOM_CONVERT, program_dir.path() / "bookloom-convert");
+    const std::string settings = program_dir.file("bookloom.ini");
+    ASSERT_EQ(::mkfifo(settings.c_str(), 0644), 0);
+    const std::string book = copy_fixture_book(books);
+    const Result r = run({"--answer=2", book}, "", program_dir.file("bookloom-convert"));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "bookloom-convert: cannot read settings file " + settings +
+                         ": it is a FIFO, not a regular file\n");
+    EXPECT_FALSE(fs::exists(books.path() / "Contents.html"));
 }
 
 TEST(CommandLine, ListShowsBooksAndChaptersAndWritesNothing) {

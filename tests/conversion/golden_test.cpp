@@ -8,7 +8,6 @@
 
 #include "conversion/conversion.h"
 #include "conversion/recording_front_end.h"
-#include "platform/settings_accessor.h"
 #include "style/settings.h"
 #include "temp_dir.h"
 
@@ -32,8 +31,8 @@ struct FixtureRun {
 
     explicit FixtureRun(const std::string& text) {
         testing::write_file(dir.path() / "book.txt", text);
-        SettingsAccessor accessor;
-        load_start_up_settings(accessor, (kFixture / "bookloom.ini").string(), style);
+        EXPECT_EQ(load_start_up_settings((kFixture / "bookloom.ini").string(), style),
+                  std::nullopt);
         compose_start_up_tags(style);
         outcome = run_conversion(book, style, ui, dir.path().string(), "book.txt");
     }

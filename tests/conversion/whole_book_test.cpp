@@ -12,7 +12,7 @@
 #include "conversion/conversion_fixture.h"
 #include "conversion/headings.h"
 #include "conversion/roman_numerals.h"
-#include "conversion/text.h"
+#include "io/text.h"
 
 namespace bookloom {
 namespace {

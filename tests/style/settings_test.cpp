@@ -1,12 +1,15 @@
 #include "style/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/settings_accessor.h"
+#include "file_size_limit.h"
+#include "io/ini_document.h"
 #include "temp_dir.h"
 
 namespace bookloom {
@@ -49,24 +52,20 @@ const std::vector<std::pair<const char*, std::vector<TextValue>>> kStartUpTexts 
 };
 
 class SettingsTest : public ::testing::Test {
-protected:
+  protected:
     void put(const std::string& section, const std::string& key, std::string_view value) {
-        SettingsAccessor writer;
-        writer.set_file(path_);
-        writer.set_section(section);
-        writer.set_key(key);
-        ASSERT_TRUE(writer.put_value(value)) << writer.last_error();
+        IniDocument writer;
+        ASSERT_TRUE(writer.set(section, key, value) && writer.save(path_)) << writer.error();
     }
 
     [[nodiscard]] PageStyle load() {
         PageStyle style;
-        load_start_up_settings(accessor_, path_, style);
+        EXPECT_EQ(load_start_up_settings(path_, style), std::nullopt);
         return style;
     }
 
     TempDir dir_;
     std::string path_ = settings_path(dir_.path().string());
-    SettingsAccessor accessor_;
 };
 
 TEST(SettingsPathTest, NamesTheFileInsideTheFolder) {
@@ -220,23 +219,20 @@ TEST_F(SettingsTest, EachSectionSavesItsKeysInOrder) {
     for (const auto& [section, expected] : cases) {
         SCOPED_TRACE(std::string(section->name));
         fs::remove(path_);
-        EXPECT_EQ(save_section(accessor_, path_, *section, sample_style(), kControls),
-                  std::nullopt);
+        EXPECT_EQ(save_section(path_, *section, sample_style(), kControls), std::nullopt);
         EXPECT_EQ(read_file(path_), expected);
     }
 }
 
 TEST_F(SettingsTest, LaterSectionsLeaveEarlierOnesAlone) {
-    ASSERT_EQ(save_section(accessor_, path_, kBodySection, sample_style(), kControls),
-              std::nullopt);
-    ASSERT_EQ(save_section(accessor_, path_, kFontSection, sample_style(), kControls),
-              std::nullopt);
+    ASSERT_EQ(save_section(path_, kBodySection, sample_style(), kControls), std::nullopt);
+    ASSERT_EQ(save_section(path_, kFontSection, sample_style(), kControls), std::nullopt);
     EXPECT_EQ(read_file(path_), kBodyText + "\n" + kFontText);
 
     // Saving Body again with new values rewrites its lines in place.
     PageStyle changed = sample_style();
     changed.BGColors = "White";
-    ASSERT_EQ(save_section(accessor_, path_, kBodySection, changed, kControls), std::nullopt);
+    ASSERT_EQ(save_section(path_, kBodySection, changed, kControls), std::nullopt);
     std::string expected = kBodyText + "\n" + kFontText;
     expected.replace(expected.find("BGColors=#FFFFF0"), 16, "BGColors=White");
     EXPECT_EQ(read_file(path_), expected);
@@ -249,7 +245,7 @@ TEST_F(SettingsTest, SavedValuesLoadBackUnchanged) {
     saved.tablewidth = "";
     saved.HeadingColor = "Maroon\t";
     for (const SectionTable* section : {&kBodySection, &kTableSection, &kFontSection}) {
-        ASSERT_EQ(save_section(accessor_, path_, *section, saved, kControls), std::nullopt);
+        ASSERT_EQ(save_section(path_, *section, saved, kControls), std::nullopt);
     }
     const PageStyle loaded = load();
     for (const auto& [section, values] : kStartUpTexts) {
@@ -267,24 +263,79 @@ TEST_F(SettingsTest, NothingIsWrittenWhenAValueCannotBeStored) {
 
     PageStyle style = sample_style();
     style.Bgleftmargin = "1\n2";  // the last text key: a late check would have written the rest
-    auto reason = save_section(accessor_, path_, kBodySection, style, kControls);
+    auto reason = save_section(path_, kBodySection, style, kControls);
     ASSERT_TRUE(reason.has_value());
     EXPECT_NE(reason->find("Bgleftmargin"), std::string::npos) << *reason;
     EXPECT_EQ(read_file(path_), before);
 
     ControlValues missing = kControls;
     missing.erase("TextSize");
-    reason = save_section(accessor_, path_, kFontSection, sample_style(), missing);
+    reason = save_section(path_, kFontSection, sample_style(), missing);
     ASSERT_TRUE(reason.has_value());
     EXPECT_NE(reason->find("TextSize"), std::string::npos) << *reason;
     EXPECT_EQ(read_file(path_), before);
 }
 
+// With one file replace per key, a failing Body save used to leave half the new section behind.
+TEST_F(SettingsTest, FailedSaveLeavesTheFileAsItWas) {
+    const std::string before = "[Table]\ntablewidth=50\n\n[Body]\nBGColors=Red\nBgtext=Gray\n";
+    write_file(path_, before);
+    std::optional<std::string> reason;
+    {
+        testing::FileSizeLimit limit(100);
+        reason = save_section(path_, kBodySection, sample_style(), kControls);
+    }
+    ASSERT_TRUE(reason.has_value());
+    EXPECT_EQ(*reason, "cannot write settings file " + path_ + ": cannot write: File too large");
+    EXPECT_EQ(read_file(path_), before);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"bookloom.ini"});
+}
+
+TEST_F(SettingsTest, StartUpLoadReportsAFileItCannotRead) {
+    ASSERT_EQ(::mkfifo(path_.c_str(), 0644), 0);
+    ::alarm(60);  // ends the test program, should a regression wait on the FIFO
+    PageStyle style;
+    EXPECT_EQ(load_start_up_settings(path_, style),
+              "cannot read settings file " + path_ + ": it is a FIFO, not a regular file");
+    ::alarm(0);
+    EXPECT_EQ(style.BGColors, "");
+    EXPECT_EQ(style.heading_open, "<H1>");
+}
+
 TEST_F(SettingsTest, FailedWriteReportsTheFile) {
     const std::string missing = settings_path((dir_.path() / "missing").string());
-    const auto reason = save_section(accessor_, missing, kTableSection, sample_style(), {});
+    const auto reason = save_section(missing, kTableSection, sample_style(), {});
     ASSERT_TRUE(reason.has_value());
     EXPECT_NE(reason->find(missing), std::string::npos) << *reason;
+}
+
+TEST_F(SettingsTest, StoredStyleHoldsEveryValueInItsForm) {
+    write_file(path_,
+               "\xEF\xBB\xBF[Body]\nBGColors=Silver\nBGColorsIndex=12632256\nBgtextIndex=red\n"
+               "BglinkIndex=-1\nBgvlinkIndex=2147483648\n\n[Font]\nHeadingColor=#FF0000\n"
+               "HeadingColorIndex= 255 \nHeadSize=5\nTextSize=5\n\n[Table]\ntablewidth=80\n");
+    const StoredStyle stored = read_stored_style(path_);
+    EXPECT_EQ(stored.texts.BGColors, "Silver");
+    EXPECT_EQ(stored.texts.HeadingColor, "#FF0000");
+    EXPECT_EQ(stored.texts.tablewidth, "80");
+    EXPECT_EQ(stored.texts.heading_open, "<H1>");  // the sizes are indices here, not tags
+    const std::array<std::optional<std::int32_t>, 5> body_colors = {12632256, std::nullopt, -1,
+                                                                    std::nullopt, std::nullopt};
+    EXPECT_EQ(stored.body_colors, body_colors);
+    EXPECT_EQ(stored.heading_color, 255);
+    EXPECT_EQ(stored.head_size, 5u);
+    EXPECT_EQ(stored.text_size, std::nullopt);  // only 0..4 are text sizes
+
+    fs::remove(path_);
+    const StoredStyle empty = read_stored_style(path_);
+    EXPECT_EQ(empty.texts.BGColors, "");
+    EXPECT_EQ(empty.body_colors, (std::array<std::optional<std::int32_t>, 5>{}));
+    EXPECT_EQ(empty.heading_color, std::nullopt);
+    EXPECT_EQ(empty.head_size, std::nullopt);
 }
 
 TEST(ParseColorIntegerTest, AcceptsOnlyWholeNumbersInRange) {

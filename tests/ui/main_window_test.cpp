@@ -1,6 +1,8 @@
 #include "ui/main_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -126,6 +128,24 @@ TEST_F(MainWindowTest, StartsWithEmptyValuesWithoutASettingsFile) {
     EXPECT_EQ(state_.style.table_tag,
               "<table bgcolor= \"\" background = \"\" border = \"\" cellspacing = \"\" "
               "cellpadding = \"\" width = \"%\">");
+}
+
+// A FIFO in the settings file's place would wait for a writer forever.
+TEST_F(MainWindowTest, UnreadableSettingsFileIsReportedAtStartUp) {
+    const std::string settings = (dir_.path() / "bookloom.ini").string();
+    ASSERT_EQ(::mkfifo(settings.c_str(), 0644), 0);
+    ::alarm(60);  // ends the test program, should a regression wait on the FIFO
+    open_window();
+    ::alarm(0);
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text.toStdString(),
+              "The settings could not be read.\n\ncannot read settings file " + settings +
+                  ": it is a FIFO, not a regular file\n\nThe program starts with its own "
+                  "settings.");
+    EXPECT_EQ(dialogs_.messages[0].title, "bookloom");
+    EXPECT_FALSE(dialogs_.messages[0].question);
+    EXPECT_EQ(state_.style.heading_open, "<H1>");
+    for (int n = 1; n <= 7; ++n) EXPECT_EQ(panel("StatusBar1", n), "") << n;
 }
 
 TEST_F(MainWindowTest, ConvertsTheSelectedBook) {

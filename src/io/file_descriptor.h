@@ -6,7 +6,7 @@ namespace bookloom {
 
 // An open file descriptor, closed when it goes out of scope.
 class FileDescriptor {
-public:
+  public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     ~FileDescriptor() {
         if (fd_ >= 0) ::close(fd_);
@@ -21,8 +21,14 @@ public:
         fd_ = -1;
         return result;
     }
+    // Hands the descriptor over to the caller, who closes it.
+    [[nodiscard]] int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
-private:
+  private:
     int fd_;
 };
 
