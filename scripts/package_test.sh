@@ -70,6 +70,12 @@ done
 
 for page in bookloom.1.gz bookloom-convert.1.gz; do
     gzip -t "$prefix/share/man/man1/$page" || fail "$page is not a sound gzip file"
+    # The check lintian makes: the formatter has nothing to say about the page.
+    if command -v man >/dev/null; then
+        warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z \
+            "$prefix/share/man/man1/$page" 2>&1 >/dev/null)
+        [ -z "$warnings" ] || fail "$page: $warnings"
+    fi
 done
 
 # The installed command line runs from its new home, and converts the installed sample book with
