@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("bookloom");
     QApplication::setApplicationVersion(BOOKLOOM_VERSION);
+    // Ties the windows to the installed menu entry, for the desktop's icon and grouping.
+    QApplication::setDesktopFileName("org.bookloom.bookloom");
     QApplication::setWindowIcon(bookloom::app_icon());
     bookloom::use_design_font();
 

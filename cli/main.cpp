@@ -10,6 +10,7 @@
 
 #include "conversion/conversion.h"
 #include "style/settings.h"
+#include "style/settings_location.h"
 #include "version.h"
 
 namespace {
@@ -177,7 +178,7 @@ int main(int argc, char** argv) {
     if (const auto status = parse(argc, argv, options)) return *status;
 
     const std::string settings =
-        options.settings ? *options.settings : settings_path(program_folder());
+        options.settings ? *options.settings : settings_file_for(program_folder());
     if (options.settings && !fs::is_regular_file(settings)) {
         std::cerr << "bookloom-convert: the settings file \"" << settings << "\" does not exist.\n";
         return kBadUsage;

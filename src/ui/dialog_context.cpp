@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "style/settings_location.h"
 #include "ui/app_icon.h"
 #include "ui/app_state.h"
 #include "ui/dialog_services.h"
@@ -14,7 +15,7 @@ namespace bookloom {
 
 std::string DialogContext::settings_file() const {
     const QByteArray folder = QFile::encodeName(program_folder);
-    return settings_path(
+    return settings_file_for(
         std::string_view(folder.constData(), static_cast<std::size_t>(folder.size())));
 }
 
@@ -34,14 +35,15 @@ void place_on_main_window(QWidget* dialog, const DialogContext& context) {
 
 bool save_section_or_warn(const DialogContext& context, QWidget* parent,
                           const SectionTable& section, const ControlValues& controls) {
-    const auto problem =
-        save_section(context.settings_file(), section, context.state.style, controls);
+    const std::string file = context.settings_file();
+    auto problem = make_settings_folder(file);
+    if (!problem) problem = save_section(file, section, context.state.style, controls);
     if (!problem) return true;
     context.dialogs.warning_message(
         parent,
         QString("The settings could not be saved in \"%1\".\n\n%2\n\nThe choices apply until the "
                 "program ends.")
-            .arg(from_local(context.settings_file()), from_local(*problem)),
+            .arg(from_local(file), from_local(*problem)),
         QStringLiteral("bookloom"));
     return false;
 }

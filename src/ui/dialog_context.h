@@ -25,6 +25,8 @@ struct DialogContext {
     // Shows the Browse window modally over `opener`; it leaves its result in state.picked_image.
     std::function<void(QWidget* opener)> browse;
 
+    // The settings file the dialogs load and save: beside the program when one is there,
+    // otherwise in the user's configuration folder.
     [[nodiscard]] std::string settings_file() const;
 };
 

@@ -1,12 +1,14 @@
 #include "ui/dialog_services.h"
 
 #include <QColorDialog>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "ui/app_icon.h"
@@ -81,6 +83,15 @@ std::optional<QColor> QtDialogServices::choose_color(QWidget* parent, const QCol
 
 void QtDialogServices::show_help(QWidget* parent, const QString& help_file) {
     HelpViewer::open(help_file, *this, parent);
+}
+
+void QtDialogServices::open_page(QWidget* parent, const QString& path) {
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path))) return;
+    show_message(parent, QMessageBox::Warning,
+                 QString("The page \"%1\" could not be opened: the desktop has no program "
+                         "registered for web pages.")
+                     .arg(path),
+                 QStringLiteral("bookloom"));
 }
 
 }  // namespace bookloom

@@ -28,6 +28,8 @@ class DialogServices {
     virtual std::optional<QColor> choose_color(QWidget* parent, const QColor& initial) = 0;
     // Opens the help file at its contents in the help viewer.
     virtual void show_help(QWidget* parent, const QString& help_file) = 0;
+    // Opens a page the program wrote in the desktop's default browser.
+    virtual void open_page(QWidget* parent, const QString& path) = 0;
 };
 
 // The real dialogs.
@@ -40,6 +42,7 @@ class QtDialogServices final : public DialogServices {
     void warning_message(QWidget* parent, const QString& text, const QString& title) override;
     std::optional<QColor> choose_color(QWidget* parent, const QColor& initial) override;
     void show_help(QWidget* parent, const QString& help_file) override;
+    void open_page(QWidget* parent, const QString& path) override;
 };
 
 }  // namespace bookloom

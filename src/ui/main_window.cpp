@@ -5,14 +5,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QUrl>
 #include <array>
 
 #include "conversion/conversion.h"
@@ -21,6 +26,7 @@
 #include "io/ini_document.h"
 #include "style/convert_settings.h"
 #include "style/settings.h"
+#include "style/settings_location.h"
 #include "ui/about_box.h"
 #include "ui/app_icon.h"
 #include "ui/app_state.h"
@@ -49,6 +55,7 @@ constexpr int kValueBarHeight = 255;
 constexpr int kColumnWidth = 2175;
 // The captions take the room they need from the two panels that show nothing.
 constexpr std::array<int, 7> kPanelWidths = {2440, 2200, 1200, 2200, 1200, 920, 920};
+const QString kContentsPage = QStringLiteral("Contents.html");
 const std::array<QString, 7> kPanelCaptions = {
     "Status", "Body Background Color", "Body Image", "Table Background Color", "Table Image", "",
     ""};
@@ -83,13 +90,36 @@ std::string file_system_name(const QString& path) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
+// The program's own folder when it holds books (a build folder with its sample book, a portable
+// copy), otherwise the user's home folder: an installed program's folder is no place for books.
+QString start_folder(const QString& program_folder) {
+    const QDir folder(program_folder);
+    const bool has_books =
+        folder.exists() &&
+        !folder.entryList({QStringLiteral("*.txt")}, QDir::Files | QDir::Readable).isEmpty();
+    return has_books ? program_folder : QDir::homePath();
+}
+
+// The book a drag from a file manager carries: one local .txt file; empty for anything else.
+QString dragged_book(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return {};
+    const QUrl url = data->urls().front();
+    if (!url.isLocalFile()) return {};
+    const QFileInfo file(url.toLocalFile());
+    if (!file.isFile() || file.suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) != 0) {
+        return {};
+    }
+    return file.absoluteFilePath();
+}
+
 }  // namespace
 
 // The conversion's window-side: the question, progress, the output list, the hourglass and the
 // failure message.
 class WindowFrontEnd final : public FrontEnd {
   public:
-    explicit WindowFrontEnd(MainWindow& window) : window_(window) {}
+    WindowFrontEnd(MainWindow& window, QString folder)
+        : window_(window), folder_(std::move(folder)) {}
     ~WindowFrontEnd() override {
         if (busy_) QApplication::restoreOverrideCursor();
     }
@@ -106,7 +136,11 @@ class WindowFrontEnd final : public FrontEnd {
         panel->setText(from_local(text));
         panel->repaint();  // the run holds the event loop, so paint now
     }
-    void clear_outputs() override { window_.List1->clear(); }
+    // The list now shows this run's pages, so they open from its folder.
+    void clear_outputs() override {
+        window_.List1->clear();
+        window_.last_run_folder_ = folder_;
+    }
     void add_output(std::string_view page_name) override {
         window_.List1->addItem(from_local(page_name));
         window_.List1->viewport()->repaint();
@@ -132,6 +166,7 @@ class WindowFrontEnd final : public FrontEnd {
 
   private:
     MainWindow& window_;
+    QString folder_;
     bool busy_ = false;
 };
 
@@ -161,7 +196,8 @@ MainWindow::MainWindow(AppState& state, DialogServices& dialogs, QString program
       browse_(std::move(browse)) {
     if (!browse_) {
         // Dialogs may outlive this window: capture only what lives as long as the program.
-        browse_ = [&state, &dialogs, folder = program_folder_,
+        // Pictures are looked for where books are: an installed program's folder holds none.
+        browse_ = [&state, &dialogs, folder = start_folder(program_folder_),
                    self = QPointer<QWidget>(this)](QWidget* opener) {
             show_browse_window(state, folder, opener, self.data(), &dialogs);
         };
@@ -170,6 +206,7 @@ MainWindow::MainWindow(AppState& state, DialogServices& dialogs, QString program
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(kApplicationTitle);
     setWindowIcon(app_icon());
+    setAcceptDrops(true);
     build_controls();
     build_menus();
     resize(twips(this, kClientWidth), twips(this, kClientHeight) + menuBar()->sizeHint().height());
@@ -200,6 +237,7 @@ void MainWindow::build_controls() {
     place(centred_label(client_, "File to Convert"), "Label1", 5280, 2280, kColumnWidth, 255);
     texttoconvertTxt =
         place(new QLineEdit(client_), "texttoconvertTxt", 5280, 2640, kColumnWidth, 285);
+    texttoconvertTxt->setAcceptDrops(false);  // a book dropped here is selected, not typed in
     Command7 = place(new QPushButton("Convert Text File to HTML", client_), "Command7", 5280, 3120,
                      kColumnWidth, 495);
     place(centred_label(client_, "HTML Output Files"), "HTML", 7800, 240, 2175, 255);
@@ -256,6 +294,7 @@ void MainWindow::build_controls() {
     connect(Command5, &QPushButton::clicked, this, &MainWindow::Command5_Click);
     connect(Command6, &QPushButton::clicked, this, &MainWindow::Command6_Click);
     connect(Command1, &QPushButton::clicked, this, &MainWindow::Command1_Click);
+    connect(List1, &QListWidget::itemActivated, this, &MainWindow::List1_Activated);
     connect(whole_book_check_, &QCheckBox::toggled, this, &MainWindow::set_whole_book);
     connect(heading_pattern_edit_, &QLineEdit::editingFinished, this,
             &MainWindow::on_heading_pattern_edited);
@@ -293,6 +332,11 @@ void MainWindow::build_menus() {
     whole_book_action_->setCheckable(true);
     mnuconvertmenu->addAction(whole_book_action_);
     connect(whole_book_action_, &QAction::toggled, this, &MainWindow::set_whole_book);
+    view_contents_action_ = new QAction("&View Contents", mnuconvertmenu);
+    view_contents_action_->setObjectName("mnuviewcontents");
+    view_contents_action_->setEnabled(false);  // until a run has written a contents page
+    mnuconvertmenu->addAction(view_contents_action_);
+    connect(view_contents_action_, &QAction::triggered, this, &MainWindow::mnuviewcontents_Click);
 
     QMenu* mnuhelp = menu("&Help", "mnuhelp");
     entry(mnuhelp, "&Contents", "mnucontents", &MainWindow::mnucontents_Click);
@@ -310,11 +354,12 @@ void MainWindow::place_status_bars() {
 
 void MainWindow::Form_Load() {
     Drive1->set_volumes(user_volumes());
-    Drive1->show_drive_of(QDir::currentPath());
-    Dir1->set_path(program_folder_);
+    const QString start = start_folder(program_folder_);
+    Drive1->show_drive_of(start);
+    Dir1->set_path(start);
 
     set_heading_level(state_.style, "H1");
-    settings_file_ = settings_path(file_system_name(program_folder_));
+    settings_file_ = settings_file_for(file_system_name(program_folder_));
     IniDocument settings;
     if (!settings.load(settings_file_)) {
         dialogs_.warning_message(this,
@@ -382,9 +427,59 @@ void MainWindow::Command7_Click() {
             }
         }
     }
-    WindowFrontEnd ui(*this);
-    run_conversion(state_.book, state_.style, ui, file_system_name(Dir1->path()),
-                   file_system_name(File1->selected_name()), options);
+    {
+        WindowFrontEnd ui(*this, Dir1->path());
+        run_conversion(state_.book, state_.style, ui, file_system_name(Dir1->path()),
+                       file_system_name(File1->selected_name()), options);
+    }
+    view_contents_action_->setEnabled(!List1->findItems(kContentsPage, Qt::MatchExactly).isEmpty());
+}
+
+void MainWindow::List1_Activated(QListWidgetItem* item) {
+    if (item == nullptr || last_run_folder_.isEmpty()) return;
+    dialogs_.open_page(this, QDir(last_run_folder_).filePath(item->text()));
+}
+
+void MainWindow::mnuviewcontents_Click() {
+    if (!view_contents_action_->isEnabled()) return;
+    dialogs_.open_page(this, QDir(last_run_folder_).filePath(kContentsPage));
+}
+
+bool MainWindow::select_book(const QString& path) {
+    const QFileInfo book(path);
+    if (!Dir1->set_path(book.absolutePath())) return false;
+    Drive1->show_drive_of(Dir1->path());
+    const auto found = File1->findItems(book.fileName(), Qt::MatchExactly);
+    if (found.isEmpty()) return false;
+    File1->setCurrentItem(found.front());
+    File1->scrollToItem(found.front());
+    return true;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (dragged_book(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (dragged_book(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QString book = dragged_book(event->mimeData());
+    if (book.isEmpty() || !select_book(book)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    activateWindow();
 }
 
 void MainWindow::set_whole_book(bool on) {
@@ -405,7 +500,9 @@ void MainWindow::on_heading_pattern_edited() {
 void MainWindow::save_convert_settings_or_warn() {
     const ConvertSettings settings{whole_book_check_->isChecked(),
                                    to_local(heading_pattern_edit_->text())};
-    if (const auto problem = save_convert_settings(settings_file_, settings)) {
+    auto problem = make_settings_folder(settings_file_);
+    if (!problem) problem = save_convert_settings(settings_file_, settings);
+    if (problem) {
         dialogs_.warning_message(
             this,
             QString("The settings could not be saved in \"%1\".\n\n%2\n\nThe choice applies until "
@@ -445,7 +542,8 @@ void MainWindow::mnufont_Click() {
 }
 
 void MainWindow::mnucontents_Click() {
-    dialogs_.show_help(this, QDir(program_folder_).filePath("bookloom.HLP"));
+    dialogs_.show_help(
+        this, from_local(program_data_file(file_system_name(program_folder_), "bookloom.HLP")));
 }
 
 void MainWindow::mnuabout_Click() {

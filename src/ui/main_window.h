@@ -11,6 +11,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 
 namespace bookloom {
@@ -63,6 +64,13 @@ class MainWindow final : public QMainWindow {
     void Command6_Click();  // Table
     void Command1_Click();  // Fonts, with the hourglass until the dialog has loaded
     void mnufont_Click();   // Font, without the hourglass
+    // A page of "HTML Output Files" opened (double-click or Return): shown in the browser.
+    void List1_Activated(QListWidgetItem* item);
+    // Convert > View Contents: the last run's contents page in the browser.
+    void mnuviewcontents_Click();
+    // Selects the drive, folder and file of a book; false, with nothing changed, when its
+    // folder cannot be read or the file is not listed there.
+    bool select_book(const QString& path);
     void mnucontents_Click();
     void mnuabout_Click();
     void mnuexit_Click();
@@ -73,6 +81,10 @@ class MainWindow final : public QMainWindow {
   protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A .txt file dragged from a file manager is taken; anything else is refused.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     friend class WindowFrontEnd;
@@ -88,6 +100,8 @@ class MainWindow final : public QMainWindow {
     DialogServices& dialogs_;
     QString program_folder_;
     std::string settings_file_;
+    // The folder the last run wrote its pages to.
+    QString last_run_folder_;
 
     QWidget* client_ = nullptr;
     DriveList* Drive1 = nullptr;
@@ -102,6 +116,7 @@ class MainWindow final : public QMainWindow {
     QCheckBox* whole_book_check_ = nullptr;
     QLineEdit* heading_pattern_edit_ = nullptr;
     QAction* whole_book_action_ = nullptr;
+    QAction* view_contents_action_ = nullptr;
     StatusPanels* StatusBar2 = nullptr;
     StatusPanels* StatusBar1 = nullptr;
     BrowseFunction browse_;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -89,6 +90,36 @@ TEST(CommandLine, UnreadableSettingsBesideTheProgramAreBadUsage) {
     EXPECT_EQ(r.err, "bookloom-convert: cannot read settings file " + settings +
                          ": it is a FIFO, not a regular file\n");
     EXPECT_FALSE(fs::exists(books.path() / "Contents.html"));
+}
+
+TEST(CommandLine, ReadsTheUserSettingsWhenNoneIsBesideTheProgram) {
+    testing::TempDir program_dir;
+    testing::TempDir config_home;
+    testing::TempDir books;
+    fs::copy_file(BOOKLOOM_CONVERT, program_dir.path() / "bookloom-convert");
+    fs::create_directory(config_home.path() / "bookloom");
+    fs::copy_file(kFixture / "bookloom.ini", config_home.path() / "bookloom" / "bookloom.ini");
+    const std::string book = copy_fixture_book(books);
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_CONFIG_HOME", config_home.path().c_str(), 1);
+
+    const Result user = run({"--answer=2", book}, "", program_dir.file("bookloom-convert"));
+    const std::string user_page = read_file(books.path() / "Book1Chapter1.html");
+    // A file beside the program, even an empty one, takes over.
+    write_file(program_dir.path() / "bookloom.ini", "");
+    const Result beside = run({"--answer=2", book}, "", program_dir.file("bookloom-convert"));
+    const std::string beside_page = read_file(books.path() / "Book1Chapter1.html");
+
+    if (old) {
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    } else {
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    ASSERT_EQ(user.status, 0) << user.err;
+    EXPECT_EQ(user_page, read_file(kFixture / "expected" / "Book1Chapter1.html"));
+    ASSERT_EQ(beside.status, 0) << beside.err;
+    EXPECT_NE(beside_page, user_page);
 }
 
 TEST(CommandLine, ListShowsBooksAndChaptersAndWritesNothing) {

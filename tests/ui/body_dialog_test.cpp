@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "style/settings.h"
+#include "style/settings_location.h"
 #include "temp_dir.h"
 #include "ui/app_state.h"
 #include "ui/color_button.h"
@@ -60,7 +61,8 @@ class BodyDialogTest : public ::testing::Test {
         emit list->activated(index);
     }
     void click(const char* name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
-    std::string settings_text() const { return read_file(dir_.path() / "bookloom.ini"); }
+    // The file the dialog uses: beside the program when one is there, else the user's.
+    std::string settings_text() const { return read_file(settings_file_for(dir_.path().string())); }
 
     testing::TempDir dir_;
     AppState state_;
@@ -227,6 +229,7 @@ TEST_F(BodyDialogTest, DefaultButtonFaceIsStoredAndReadBack) {
     child<QCheckBox>("SaveSettingsChk")->setChecked(true);
     click("Command1");
     EXPECT_NE(settings_text().find("BGColorsIndex=-2147483633\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "bookloom.ini"));  // the user's file
     open();
     EXPECT_EQ(button("BGCmd")->color_integer(), kDefaultButtonFace);
 }

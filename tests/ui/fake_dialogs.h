@@ -46,6 +46,7 @@ class FakeDialogs final : public DialogServices {
         return color;
     }
     void show_help(QWidget*, const QString& help_file) override { help_files.push_back(help_file); }
+    void open_page(QWidget*, const QString& path) override { opened_pages.push_back(path); }
 
     std::deque<QString> answers;               // input box answers, in order
     std::deque<std::optional<QColor>> colors;  // colour dialog results; nothing = cancel
@@ -56,6 +57,7 @@ class FakeDialogs final : public DialogServices {
     std::vector<Message> messages;
     std::vector<QColor> color_dialog_initials;
     std::vector<QString> help_files;
+    std::vector<QString> opened_pages;  // pages sent to the browser
 };
 
 }  // namespace bookloom::testing

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "style/settings.h"
+#include "style/settings_location.h"
 #include "temp_dir.h"
 #include "ui/app_state.h"
 #include "ui/color_button.h"
@@ -395,7 +396,9 @@ TEST_F(FontDialogTest, SaveOfAnUntouchedDialogStoresTheDefaultFaceAndDesignOptio
     open();
     child<QCheckBox>("ssChk")->setChecked(true);
     click("Command3");
-    EXPECT_EQ(read_file(settings()),
+    // Nothing beside the program: the save goes to the user's configuration folder.
+    EXPECT_FALSE(fs::exists(settings()));
+    EXPECT_EQ(read_file(settings_file_for(dir_.path().string())),
               "[Font]\nHead1stFont=\nHead2ndFont=\nFirstFont=\nSecondFont=\nHeadingColor=\n"
               "HeadingColorIndex=-2147483633\nHeadSize=0\nTextSize=2\n");
 }

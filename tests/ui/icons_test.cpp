@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QSet>
+#include <QXmlStreamReader>
 #include <functional>
 
 #include "ui/app_icon.h"
@@ -73,6 +75,57 @@ TEST(Icons, DisabledIconsAreDrawnFaded) {
     // The cover's outline, opaque when enabled, lets the background through when disabled.
     EXPECT_EQ(qAlpha(normal.pixel(4, 2)), 255);
     EXPECT_LT(qAlpha(disabled.pixel(4, 2)), 255);
+}
+
+// Paints the scalable icon installed for the desktop: filled rectangles on a 32 x 32 grid, each
+// taking its own fill or its group's. Fails on anything else, so a drawing this reader would
+// misread cannot pass.
+QImage paint_svg_rectangles(const QString& file_name) {
+    QFile file(file_name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file_name.toStdString();
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QXmlStreamReader xml(&file);
+    QList<QString> fills;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == QLatin1String("g")) fills.removeLast();
+        if (!xml.isStartElement()) continue;
+        const auto attributes = xml.attributes();
+        if (xml.name() == QLatin1String("svg")) {
+            EXPECT_EQ(attributes.value("viewBox"), QLatin1String("0 0 32 32"));
+        } else if (xml.name() == QLatin1String("g")) {
+            fills.append(attributes.value("fill").toString());
+        } else if (xml.name() == QLatin1String("rect")) {
+            const QString fill = attributes.hasAttribute("fill")
+                                     ? attributes.value("fill").toString()
+                                     : fills.last();
+            painter.fillRect(
+                QRect(attributes.value("x").toInt(), attributes.value("y").toInt(),
+                      attributes.value("width").toInt(), attributes.value("height").toInt()),
+                QColor(fill));
+        } else {
+            EXPECT_EQ(xml.name(), QLatin1String("title")) << "unexpected element";
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return image;
+}
+
+TEST(Icons, ScalableAppIconIsTheProgramsDrawing) {
+    const QImage drawn = image_of(app_icon(), 32, 1.0);
+    const QImage scalable = paint_svg_rectangles(QString::fromUtf8(BOOKLOOM_ICON_SVG));
+    int differing = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            if (drawn.pixel(x, y) != scalable.pixel(x, y)) {
+                ADD_FAILURE() << "pixel " << x << "," << y << ": drawn " << std::hex
+                              << drawn.pixel(x, y) << ", scalable " << scalable.pixel(x, y);
+                if (++differing == 5) return;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -7,16 +7,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
+#include <QUrl>
 #include <filesystem>
 
 #include "conversion/front_end.h"
+#include "style/settings_location.h"
 #include "temp_dir.h"
 #include "ui/about_box.h"
 #include "ui/app_state.h"
@@ -70,6 +75,12 @@ class MainWindowTest : public ::testing::Test {
         files->setCurrentItem(found.front());
     }
     void trigger(const char* action) { child<QAction>(action)->trigger(); }
+    // The settings file in the user's configuration folder, as Qt names it.
+    static fs::path user_settings() {
+        return fs::path(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+                            .toStdString()) /
+               "bookloom.ini";
+    }
     void put_fixture_book() {
         fs::copy_file(kFixture / "book.txt", dir_.path() / "book.txt");
         fs::copy_file(kFixture / "bookloom.ini", dir_.path() / "bookloom.ini");
@@ -116,6 +127,26 @@ TEST_F(MainWindowTest, StartsOnTheProgramFolderWithTheStoredStyle) {
     EXPECT_EQ(state_.style.heading_open, "<H3>");
     EXPECT_EQ(state_.style.text_font_tag, "<font face = \",\" size = -1>");
     EXPECT_EQ(state_.style.heading_font_tag, "<font face = \"Georgia,\" color = \"\">");
+}
+
+TEST_F(MainWindowTest, StartsOnTheHomeFolderWhenItsOwnFolderHoldsNoBooks) {
+    write_file(dir_.path() / "notes.md", "x");
+    open_window();
+    EXPECT_EQ(child<FolderList>("Dir1")->path(), QDir::cleanPath(QDir::homePath()));
+    EXPECT_EQ(child<FileList>("File1")->folder(), child<FolderList>("Dir1")->path());
+}
+
+TEST_F(MainWindowTest, SettingsBesideTheProgramAreUsedWhenPresent) {
+    write_file(dir_.path() / "bookloom.ini", "; portable\n");
+    fs::create_directories(user_settings().parent_path());
+    write_file(user_settings(), "[Body]\nBGColors=Silver\n");
+    open_window();
+    EXPECT_EQ(panel("StatusBar1", 2), "");  // the user's file is not read
+
+    trigger("mnuwholebook");
+    EXPECT_EQ(read_file(dir_.path() / "bookloom.ini"),
+              "; portable\n\n[Convert]\nWholeBook=1\nHeadingPattern=\n");
+    EXPECT_EQ(read_file(user_settings()), "[Body]\nBGColors=Silver\n");
 }
 
 TEST_F(MainWindowTest, StartsWithEmptyValuesWithoutASettingsFile) {
@@ -229,16 +260,17 @@ TEST_F(MainWindowTest, WholeBookConvertsEveryLineAndIsRemembered) {
     EXPECT_FALSE(check->isChecked());
     EXPECT_FALSE(pattern->isEnabled());
 
-    // The menu command and the check box are one setting, stored at once.
+    // The menu command and the check box are one setting, stored at once; with no settings file
+    // beside the program, in the user's configuration folder.
     action->trigger();
     EXPECT_TRUE(check->isChecked());
     EXPECT_TRUE(pattern->isEnabled());
-    EXPECT_EQ(read_file(dir_.path() / "bookloom.ini"), "[Convert]\nWholeBook=1\nHeadingPattern=\n");
+    EXPECT_EQ(read_file(user_settings()), "[Convert]\nWholeBook=1\nHeadingPattern=\n");
+    EXPECT_FALSE(fs::exists(dir_.path() / "bookloom.ini"));
     pattern->setFocus();
     QTest::keyClicks(pattern, "^Stave ");
     QTest::keyClick(pattern, Qt::Key_Return);
-    EXPECT_EQ(read_file(dir_.path() / "bookloom.ini"),
-              "[Convert]\nWholeBook=1\nHeadingPattern=\"^Stave \"\n");
+    EXPECT_EQ(read_file(user_settings()), "[Convert]\nWholeBook=1\nHeadingPattern=\"^Stave \"\n");
 
     select_file("book.txt");
     dialogs_.answers = {"0"};
@@ -322,6 +354,139 @@ TEST_F(MainWindowTest, HelpAndAboutCommands) {
         if (qobject_cast<AboutBox*>(widget) && widget->isVisible()) ++boxes;
     }
     EXPECT_EQ(boxes, 1);
+}
+
+TEST_F(MainWindowTest, HelpFileOfAnInstalledProgramIsFoundInShare) {
+    // The layout an installation makes: bin/ beside share/bookloom/.
+    fs::create_directories(dir_.path() / "bin");
+    fs::create_directories(dir_.path() / "share" / "bookloom");
+    write_file(dir_.path() / "share" / "bookloom" / "bookloom.HLP", "<html></html>");
+    window_ =
+        new MainWindow(state_, dialogs_, QString::fromStdString((dir_.path() / "bin").string()));
+    trigger("mnucontents");
+    ASSERT_EQ(dialogs_.help_files.size(), 1u);
+    EXPECT_EQ(dialogs_.help_files[0].toStdString(),
+              (dir_.path() / "share" / "bookloom" / "bookloom.HLP").string());
+}
+
+TEST_F(MainWindowTest, OutputPagesAndTheContentsOpenInTheBrowser) {
+    put_fixture_book();
+    open_window();
+    auto* view_contents = child<QAction>("mnuviewcontents");
+    EXPECT_EQ(view_contents->parent(), child<QWidget>("mnuconvertmenu"));
+    EXPECT_FALSE(view_contents->isEnabled());
+    trigger("mnuviewcontents");
+    EXPECT_TRUE(dialogs_.opened_pages.empty());
+
+    select_file("book.txt");
+    dialogs_.answers = {"2"};
+    trigger("mnuconvert");
+    ASSERT_TRUE(dialogs_.messages.empty());
+    EXPECT_TRUE(view_contents->isEnabled());
+
+    // Pages open from the folder the run wrote to, wherever the folder list has moved since.
+    fs::create_directory(dir_.path() / "elsewhere");
+    ASSERT_TRUE(child<FolderList>("Dir1")->set_path(
+        QString::fromStdString((dir_.path() / "elsewhere").string())));
+    auto* list = child<QListWidget>("List1");
+    ASSERT_EQ(list->count(), 4);
+    // A double-click is a click followed by the double-click event.
+    const QPoint at = list->visualItemRect(list->item(1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    list->setFocus();
+    list->setCurrentRow(3);
+    QTest::keyClick(list, Qt::Key_Return);
+    trigger("mnuviewcontents");
+    const auto page = [this](const char* name) {
+        return QString::fromStdString((dir_.path() / name).string());
+    };
+    EXPECT_EQ(dialogs_.opened_pages,
+              (std::vector<QString>{page("Book1Chapter1.html"), page("Book2Chapter3.html"),
+                                    page("Contents.html")}));
+
+    // A run that wrote no contents page has none to show.
+    trigger("mnuconvert");
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_FALSE(view_contents->isEnabled());
+}
+
+// What a drop from a file manager carries, and whether the window takes it.
+struct DropCase {
+    const char* name;
+    std::vector<const char*> files;  // inside the test folder; "http:" for a web address
+    bool taken;
+};
+
+class MainWindowDropTest : public MainWindowTest, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(MainWindowDropTest, OnlyOneTextFileIsTaken) {
+    const DropCase& c = GetParam();
+    fs::create_directories(dir_.path() / "library" / "shelf");
+    for (const char* name : {"library/shelf/tale.txt", "library/shelf/LOUD.TXT",
+                             "library/shelf/notes.md", "library/other.txt", "start.txt"}) {
+        write_file(dir_.path() / name, "x");
+    }
+    open_window();
+    QList<QUrl> urls;
+    for (const char* file : c.files) {
+        urls.append(
+            std::string_view(file).starts_with("http:")
+                ? QUrl(file)
+                : QUrl::fromLocalFile(QString::fromStdString((dir_.path() / file).string())));
+    }
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint centre = window_->rect().center();
+
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window_, &enter);
+    EXPECT_EQ(enter.isAccepted(), c.taken);
+    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window_, &drop);
+    EXPECT_EQ(drop.isAccepted(), c.taken);
+
+    const QString start = QString::fromStdString(dir_.path().string());
+    if (!c.taken) {
+        EXPECT_EQ(child<FolderList>("Dir1")->path(), start);
+        EXPECT_EQ(child<QLineEdit>("texttoconvertTxt")->text(), "");
+        return;
+    }
+    const fs::path book = dir_.path() / c.files.front();
+    EXPECT_EQ(child<FolderList>("Dir1")->path().toStdString(), book.parent_path().string());
+    EXPECT_EQ(child<FileList>("File1")->selected_name().toStdString(), book.filename().string());
+    EXPECT_EQ(child<QLineEdit>("texttoconvertTxt")->text().toStdString(), book.filename().string());
+    EXPECT_EQ(child<DriveList>("Drive1")->drive(),
+              volume_of(QString::fromStdString(book.string()), user_volumes()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drops, MainWindowDropTest,
+    ::testing::Values(DropCase{"TextFile", {"library/shelf/tale.txt"}, true},
+                      DropCase{"CapitalExtension", {"library/shelf/LOUD.TXT"}, true},
+                      DropCase{"OtherExtension", {"library/shelf/notes.md"}, false},
+                      DropCase{"Folder", {"library"}, false},
+                      DropCase{"MissingFile", {"library/gone.txt"}, false},
+                      DropCase{"TwoFiles", {"library/shelf/tale.txt", "library/other.txt"}, false},
+                      DropCase{"WebAddress", {"http://example.org/tale.txt"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, UserSettingsFolderIsWhereQtPutsThem) {
+    // The command line finds the folder without Qt; both must name the same one.
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    const std::string qt_set =
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdString();
+    const std::string ours_set = user_settings_folder();
+    qunsetenv("XDG_CONFIG_HOME");
+    const std::string qt_unset =
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdString();
+    const std::string ours_unset = user_settings_folder();
+    qputenv("XDG_CONFIG_HOME", saved);
+
+    EXPECT_EQ(ours_set, qt_set);
+    EXPECT_EQ(ours_unset, qt_unset);
+    EXPECT_EQ(ours_unset, QDir::homePath().toStdString() + "/.config/bookloom");
+    EXPECT_EQ(settings_file_for(dir_.path().string()), ours_set + "/bookloom.ini");
 }
 
 TEST_F(MainWindowTest, ExitClosesOnlyTheMainWindow) {
