@@ -6,6 +6,8 @@ usage: whole_book.py BIN_DIR WAR_AND_PEACE_TXT [RUNS]
 1. war_and_peace.txt, whole book, answer 0: median CPU over RUNS runs, against a process that
    only reads the same file and writes the same bytes into the same number of files.
 2. A generated 1,000,000-line book (2000 chapters): CPU and peak memory against the file size.
+3. Books built to provoke copies, in each mode: one line of 500 MB, and a line led by 100 MB of
+   blanks. Peak memory against the file size.
 """
 import os
 import pathlib
@@ -41,6 +43,14 @@ def convert_times(converter, book, runs):
     return statistics.median(times), peak, len(pages), sum(p.stat().st_size for p in pages)
 
 
+def peak_of(converter, book, mode):
+    out = book.parent / ("pages" + mode)
+    _, peak = run([converter, *([mode] if mode else []), "--answer", "0", "--output", str(out),
+                   str(book)])
+    shutil.rmtree(out)
+    return peak
+
+
 def main():
     bin_dir = pathlib.Path(sys.argv[1])
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 20
@@ -73,6 +83,19 @@ def main():
         print(f"generated 1,000,000 lines ({size / 1e6:.1f} MB): {cpu * 1000:.0f} ms CPU "
               f"(median of 3), {pages} pages, peak {peak / 1e6:.1f} MB "
               f"(limit {(2 * size + 16e6) / 1e6:.1f} MB)")
+
+        odd = tmp / "odd"
+        odd.mkdir()
+        for name, body in (("one line", b"x" * (500 << 20) + b"\n"),
+                           ("leading blanks", b"Title\n\n" + b" " * (100 << 20) + b"text\n")):
+            book = odd / "book.txt"
+            book.write_bytes(body)
+            size = book.stat().st_size
+            for mode in ("", "--whole-book"):
+                peak = peak_of(converter, book, mode)
+                print(f"{name}, {size / 1e6:.0f} MB, {mode or 'classic'}: peak {peak / 1e6:.0f} MB "
+                      f"({peak / size:.2f}x the file)")
+            book.unlink()
 
 
 if __name__ == "__main__":

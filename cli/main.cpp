@@ -1,8 +1,12 @@
 // bookloom-convert: the conversion engine on the command line, for scripts and batch use.
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,14 +22,37 @@ namespace {
 namespace fs = std::filesystem;
 using namespace bookloom;
 
+// The order says which status a batch ends with: the worst of its books'. Bad usage stops
+// everything before any book is read; a failed book needs attention; a book ended by an empty
+// answer was the user's choice.
 enum ExitStatus { kComplete = 0, kFailed = 1, kBadUsage = 2, kEnded = 3 };
+
+int severity(int status) {
+    switch (status) {
+        case kComplete:
+            return 0;
+        case kEnded:
+            return 1;
+        case kFailed:
+            return 2;
+        default:
+            return 3;
+    }
+}
+
+int worst(int a, int b) { return severity(a) >= severity(b) ? a : b; }
+
+// An answer typed on the terminal is a short number; anything longer is refused, so that an
+// endless input (`< /dev/zero`) cannot fill the memory.
+constexpr std::size_t kLongestAnswer = 4096;
 
 constexpr std::string_view kUsage =
     "Usage: bookloom-convert [--whole-book] [--heading REGEX]... [--answer TEXT]\n"
-    "                        [--settings FILE] [--list] FILE\n"
+    "                        [--settings FILE] [--output DIR] [--list] FILE...\n"
     "\n"
-    "Turns the book in FILE into linked HTML pages written beside it: Contents.html and one\n"
-    "BookNChapterM.html per chapter.\n"
+    "Turns the book in each FILE into linked HTML pages written beside it: Contents.html and\n"
+    "one BookNChapterM.html per chapter. Several books are converted one after the other, each\n"
+    "as if alone; every line on standard output then starts with the book's FILE and a tab.\n"
     "\n"
     "  --whole-book     convert every line, split at the book's real chapters, with its front\n"
     "                   and back matter on pages of their own (default: the classic conversion\n"
@@ -33,57 +60,132 @@ constexpr std::string_view kUsage =
     "  --heading REGEX  whole book: a line matching REGEX (trimmed) starts a chapter too;\n"
     "                   may be given more than once\n"
     "  --answer TEXT    how many lines below a chapter's number line its name stands\n"
-    "                   (0 when the name is on the same line); \"auto\" takes the answer the\n"
-    "                   book's layout suggests; asked on the terminal if omitted\n"
+    "                   (0 when the name is on the same line); \"auto\" takes the answer each\n"
+    "                   book's layout suggests; asked on the terminal for each book if omitted\n"
     "  --settings FILE  page style settings (default: bookloom.ini beside the program)\n"
+    "  --output DIR     write the pages into DIR (created when missing) instead of beside the\n"
+    "                   book; with several books, into DIR/NAME for a book NAME.txt\n"
     "  --list           only list the books and chapters found; write no page\n"
     "  --help           show this text\n"
     "  --version        show the version\n"
     "\n"
-    "Exit status: 0 complete, 1 failed, 2 bad usage, 3 ended by an empty answer.\n";
+    "Exit status, the worst of all books: 2 bad usage (nothing converted), 1 a book failed,\n"
+    "3 a book ended by an empty answer, 0 every book complete.\n";
 
 struct Options {
     bool whole_book = false;
     std::vector<std::string> headings;
     std::optional<std::string> answer;
     std::optional<std::string> settings;
+    std::optional<std::string> output;
     bool list = false;
-    std::string file;
+    std::vector<std::string> files;
+};
+
+// Standard output, checked: the page names are the result a script reads, so a lost line is a
+// failure of the run.
+class Listing {
+  public:
+    void write(std::string_view prefix, std::string_view text) {
+        std::cout << prefix << text << '\n' << std::flush;
+        check();
+    }
+    void check() {
+        if (std::cout || failed_) return;
+        failed_ = true;
+        why_ = errno != 0 ? std::strerror(errno) : "the write failed";
+    }
+    // Reports a failed write; the status to end with.
+    int report(int status) {
+        std::cout.flush();
+        check();
+        if (!failed_) return status;
+        std::cerr << "bookloom-convert: standard output cannot be written (" << why_
+                  << "): the list of pages is incomplete.\n";
+        return worst(status, kFailed);
+    }
+
+  private:
+    bool failed_ = false;
+    std::string why_;
+};
+
+Listing listing;
+
+// Answers typed on the terminal, one line per book.
+class TerminalAnswers {
+  public:
+    std::string read() {
+        if (refused_) refuse();
+        std::string line;
+        char c = 0;
+        while (std::cin.get(c) && c != '\n') {
+            if (line.size() == kLongestAnswer) {
+                refused_ = true;
+                refuse();
+            }
+            line.push_back(c);
+        }
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+    }
+
+  private:
+    // The rest of an overlong line would be taken for the next book's answer, so none follows.
+    [[noreturn]] static void refuse() {
+        throw ConversionFailure(FailureKind::AnswerNotANumber,
+                                "The answer on standard input is longer than " +
+                                    std::to_string(kLongestAnswer) + " bytes, so it was refused.");
+    }
+    bool refused_ = false;
 };
 
 class TerminalFrontEnd final : public FrontEnd {
   public:
-    explicit TerminalFrontEnd(std::optional<std::string> answer) : answer_(std::move(answer)) {}
+    // `label` starts each line a batch writes about this book; empty for a single book.
+    TerminalFrontEnd(const std::optional<std::string>& answer, TerminalAnswers& terminal,
+                     std::string label)
+        : answer_(answer), terminal_(terminal), label_(std::move(label)) {
+        if (!label_.empty()) {
+            out_prefix_ = label_ + "\t";
+            err_prefix_ = label_ + ": ";
+        }
+    }
 
     std::string ask_chapter_name_offset(std::string_view prompt, std::string_view title,
                                         std::string_view suggestion) override {
         if (answer_ == "auto") {
-            std::cerr << "Suggested answer: " << suggestion << '\n';
+            std::cerr << err_prefix_ << "Suggested answer: " << suggestion << '\n';
             return std::string(suggestion);
         }
         if (answer_) return *answer_;
-        std::cerr << title << ": " << prompt << " [suggested: " << suggestion << "]\n> "
-                  << std::flush;
-        std::string line;
-        if (!std::getline(std::cin, line)) return {};
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return line;
+        std::cerr << err_prefix_ << title << ": " << prompt << " [suggested: " << suggestion
+                  << "]\n> " << std::flush;
+        return terminal_.read();
     }
     void show_progress(std::string_view text) override { std::cerr << text << '\n'; }
     void clear_outputs() override {}
-    void add_output(std::string_view page_name) override {
-        std::cout << page_name << '\n' << std::flush;
-    }
+    void add_output(std::string_view page_name) override { out(page_name); }
     void set_busy(bool) override {}
     void show_failure(const ConversionFailure& failure) override {
-        std::cerr << failure.message() << '\n' << failure.detail() << '\n';
+        std::cerr << err_prefix_ << failure.message() << '\n'
+                  << err_prefix_ << failure.detail() << '\n';
     }
     void show_left_out(const LeftOut& left_out) override {
-        std::cerr << describe_left_out(left_out, "--whole-book") << '\n';
+        std::cerr << err_prefix_ << describe_left_out(left_out, "--whole-book") << '\n';
     }
 
+    // A line of this book's result on standard output.
+    void out(std::string_view text) { listing.write(out_prefix_, text); }
+    // A line about this book on standard error.
+    void note(std::string_view text) { std::cerr << err_prefix_ << text << '\n'; }
+
   private:
-    std::optional<std::string> answer_;
+    const std::optional<std::string>& answer_;
+    TerminalAnswers& terminal_;
+    std::string label_;
+    std::string out_prefix_;
+    std::string err_prefix_;
 };
 
 int usage_error(const std::string& what) {
@@ -110,10 +212,10 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
             if (arg == "--") {
                 files_only = true;
             } else if (arg == "--help" || arg == "-h") {
-                std::cout << kUsage;
+                listing.write("", kUsage.substr(0, kUsage.size() - 1));
                 return kComplete;
             } else if (arg == "--version") {
-                std::cout << "bookloom-convert " << BOOKLOOM_VERSION << '\n';
+                listing.write("bookloom-convert ", BOOKLOOM_VERSION);
                 return kComplete;
             } else if (arg == "--list") {
                 options.list = true;
@@ -129,15 +231,19 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
             } else if (is_option("--settings")) {
                 options.settings = value_of("--settings");
                 if (!options.settings) return usage_error("--settings needs a file.");
+            } else if (is_option("--output")) {
+                options.output = value_of("--output");
+                if (!options.output || options.output->empty()) {
+                    return usage_error("--output needs a folder.");
+                }
             } else {
                 return usage_error("unknown option " + std::string(arg) + ".");
             }
             continue;
         }
-        if (!options.file.empty()) return usage_error("only one FILE can be converted at a time.");
-        options.file = arg;
+        options.files.emplace_back(arg);
     }
-    if (options.file.empty()) return usage_error("no FILE to convert was given.");
+    if (options.files.empty()) return usage_error("no FILE to convert was given.");
     if (!options.headings.empty() && !options.whole_book) {
         return usage_error("--heading works with --whole-book only.");
     }
@@ -150,38 +256,149 @@ std::string program_folder() {
     return error ? std::string(".") : self.parent_path().string();
 }
 
-void list_pages(const WholeBookPlan& plan) {
+void list_pages(const WholeBookPlan& plan, TerminalFrontEnd& ui) {
     for (const auto& page : plan.pages) {
-        std::cout << page.page << ".html\t" << page.heading << '\t' << page.name << '\n';
+        ui.out(page.page + ".html\t" + page.heading + '\t' + page.name);
     }
-    std::cout << plan.groups.size() << " parts, " << plan.pages.size() << " pages\n";
+    ui.out(std::to_string(plan.groups.size()) + " parts, " + std::to_string(plan.pages.size()) +
+           " pages");
 }
 
-void list_chapters(const Book& book) {
+void list_chapters(const Book& book, TerminalFrontEnd& ui) {
     int c = 0;
     for (int b = 1; b <= book.book_count; ++b) {
-        std::cout << "Book " << b << ": " << book.book_title(b) << '\n';
+        ui.out("Book " + std::to_string(b) + ": " + book.book_title(b));
         for (int n = book.book_chapter_count(b); n > 0; --n) {
             ++c;
-            std::cout << "  " << book.chapter_file(c) << ".html\t" << book.chapter_heading(c)
-                      << '\t' << book.chapter_title(c) << '\n';
+            ui.out("  " + book.chapter_file(c) + ".html\t" + book.chapter_heading(c) + '\t' +
+                   book.chapter_title(c));
         }
     }
-    std::cout << book.book_count << " books, " << book.chapter_count << " chapters\n";
+    ui.out(std::to_string(book.book_count) + " books, " + std::to_string(book.chapter_count) +
+           " chapters");
 }
 
-}  // namespace
+// Why a settings file given by the user cannot be used; nothing when it can.
+std::optional<std::string> settings_problem(const std::string& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    switch (status.type()) {
+        case fs::file_type::regular:
+            return std::nullopt;
+        case fs::file_type::not_found:
+            return "does not exist";
+        case fs::file_type::directory:
+            return "is a folder, not a settings file";
+        case fs::file_type::fifo:
+            return "is a FIFO, not a settings file";
+        case fs::file_type::none:
+            return "cannot be checked: " + error.message();
+        default:
+            return "is not a regular file";
+    }
+}
 
-int main(int argc, char** argv) {
-    std::ios::sync_with_stdio(false);
+// One book of the batch: where it is read from and where its pages go.
+struct Job {
+    std::string path;         // as given
+    std::string folder;       // holds the book
+    std::string file_name;    // the book's name in its folder
+    std::string pages;        // the folder its pages go to
+    bool own_output = false;  // the pages go to --output, not beside the book
+};
+
+std::vector<Job> plan_jobs(const Options& options) {
+    std::vector<Job> jobs;
+    for (const auto& path : options.files) {
+        // Pages go beside the book, whichever way its path is written.
+        fs::path file(path);
+        while (file.has_relative_path() && !file.has_filename()) file = file.parent_path();
+        Job job{path,
+                file.has_parent_path() ? file.parent_path().string() : ".",
+                file.filename().string(),
+                {},
+                options.output.has_value()};
+        job.pages = job.folder;
+        if (options.output) {
+            job.pages = options.files.size() == 1
+                            ? *options.output
+                            : (fs::path(*options.output) / file.stem()).string();
+        }
+        jobs.push_back(std::move(job));
+    }
+    return jobs;
+}
+
+// The folder as the file system resolves it, so that two spellings of one folder compare equal.
+std::string resolved(const std::string& folder) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(folder, error);
+    if (error) return fs::path(folder).lexically_normal().string();
+    const fs::path real = fs::weakly_canonical(absolute, error);
+    return (error ? absolute.lexically_normal() : real).string();
+}
+
+// Two books writing into one folder would overwrite each other's pages.
+std::optional<std::string> shared_folder(const std::vector<Job>& jobs) {
+    std::map<std::string, const Job*> taken;
+    for (const auto& job : jobs) {
+        const auto [at, added] = taken.emplace(resolved(job.pages), &job);
+        if (added) continue;
+        return "the books \"" + at->second->path + "\" and \"" + job.path +
+               "\" would both write their pages into the folder \"" + job.pages +
+               "\"; nothing was converted. Give each book a folder of its own, or use --output "
+               "DIR to write each into DIR/NAME.";
+    }
+    return std::nullopt;
+}
+
+int convert(const Job& job, const Options& options, const ConversionOptions& base,
+            const PageStyle& loaded, TerminalAnswers& terminal, bool several) {
+    TerminalFrontEnd ui(options.answer, terminal, several ? job.path : std::string());
+    ConversionOptions conversion = base;
+    std::optional<FolderOutput> pages;
+    if (job.own_output && !options.list) {
+        std::error_code error;
+        fs::create_directories(job.pages, error);
+        if (error) {
+            ui.note("bookloom-convert: the folder \"" + job.pages +
+                    "\" cannot be created: " + error.message() + ".");
+            return kFailed;
+        }
+        pages.emplace(job.pages);
+        conversion.output = &*pages;
+    }
+    // Each book as if it were converted alone: the style as loaded, an empty line store.
+    PageStyle style = loaded;
+    Book book;
+    const RunOutcome outcome =
+        run_conversion(book, style, ui, job.folder, job.file_name, conversion);
+    switch (outcome) {
+        case RunOutcome::Complete:
+            if (options.list && options.whole_book) list_pages(book.whole_book, ui);
+            if (options.list && !options.whole_book) list_chapters(book, ui);
+            return kComplete;
+        case RunOutcome::Cancelled:
+            ui.note("No answer given: nothing was converted.");
+            return kEnded;
+        case RunOutcome::Failed:
+            return kFailed;
+    }
+    return kFailed;
+}
+
+int run(int argc, char** argv) {
     Options options;
     if (const auto status = parse(argc, argv, options)) return *status;
 
     const std::string settings =
         options.settings ? *options.settings : settings_file_for(program_folder());
-    if (options.settings && !fs::is_regular_file(settings)) {
-        std::cerr << "bookloom-convert: the settings file \"" << settings << "\" does not exist.\n";
-        return kBadUsage;
+    if (options.settings) {
+        if (const auto problem = settings_problem(settings)) {
+            std::cerr << "bookloom-convert: the settings file \"" << settings << "\" " << *problem
+                      << ".\n";
+            return kBadUsage;
+        }
     }
     PageStyle style;
     if (const auto problem = load_start_up_settings(settings, style)) {
@@ -189,11 +406,6 @@ int main(int argc, char** argv) {
         return kBadUsage;
     }
     compose_start_up_tags(style);
-
-    // Pages go beside the book, whichever way its path is written.
-    fs::path file(options.file);
-    while (file.has_relative_path() && !file.has_filename()) file = file.parent_path();
-    const std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
 
     ConversionOptions conversion;
     conversion.mode = options.whole_book ? ConversionMode::WholeBook : ConversionMode::Classic;
@@ -203,20 +415,40 @@ int main(int argc, char** argv) {
         return kBadUsage;
     }
 
-    Book book;
-    TerminalFrontEnd ui(options.answer);
-    const RunOutcome outcome =
-        run_conversion(book, style, ui, folder, file.filename().string(), conversion);
-    switch (outcome) {
-        case RunOutcome::Complete:
-            if (options.list && options.whole_book) list_pages(book.whole_book);
-            if (options.list && !options.whole_book) list_chapters(book);
-            return kComplete;
-        case RunOutcome::Cancelled:
-            std::cerr << "No answer given: nothing was converted.\n";
-            return kEnded;
-        case RunOutcome::Failed:
-            return kFailed;
+    const std::vector<Job> jobs = plan_jobs(options);
+    if (!options.list) {
+        if (const auto clash = shared_folder(jobs)) {
+            std::cerr << "bookloom-convert: " << *clash << '\n';
+            return kBadUsage;
+        }
     }
-    return kFailed;
+
+    // On a terminal, a line per book shows how far the batch has come.
+    const bool progress = ::isatty(STDERR_FILENO) == 1;
+    const bool several = jobs.size() > 1;
+    TerminalAnswers terminal;
+    int status = kComplete;
+    for (std::size_t n = 0; n < jobs.size(); ++n) {
+        if (progress) {
+            std::cerr << "bookloom-convert: file " << n + 1 << " of " << jobs.size() << ": "
+                      << jobs[n].path << '\n';
+        }
+        status = worst(status, convert(jobs[n], options, conversion, style, terminal, several));
+    }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    int status = kFailed;
+    try {
+        status = run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "bookloom-convert: there is not enough memory.\n";
+    } catch (const std::exception& error) {
+        std::cerr << "bookloom-convert: " << error.what() << '\n';
+    }
+    return listing.report(status);
 }

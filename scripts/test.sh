@@ -13,9 +13,12 @@ echo "== engine tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBOOKLOOM_ENGINE_ONLY=ON -DBOOKLOOM_WERROR=ON \
     -DCMAKE_CXX_FLAGS="$sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" >/dev/null
-cmake --build build-sanitize -j"$(nproc)" --target engine_tests
+cmake --build build-sanitize -j"$(nproc)" --target engine_tests cli_tests
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-sanitize -j"$(nproc)" --output-on-failure
 
 echo "== all tests"
 ctest --test-dir build -j"$(nproc)" --output-on-failure
+
+echo "== fuzz targets, briefly (scripts/fuzz.sh SECONDS for longer runs)"
+bash scripts/fuzz.sh 20

@@ -40,7 +40,6 @@ struct ChapterWriter {
         const std::string name = book.chapter_file(i) + ".html";
         const auto created = run.pages().create(name);
         PageSink& page = *created;
-        run.ui.add_output(name);
         page.line({"<html><head><title>", title, "</title></head>"});
         page.line(style.body_tag);
         page.line(style.heading_font_tag);
@@ -80,6 +79,7 @@ struct ChapterWriter {
         if (table) page.line("</td></tr></table></center>");
         page.line("</body></html>");
         page.close();
+        run.ui.add_output(name);
     }
 
     void copy_body(PageSink& page, int i, bool has_next) {

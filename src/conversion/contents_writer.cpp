@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "conversion/conversion.h"
 #include "conversion/writers.h"
 #include "io/text.h"
@@ -21,11 +23,20 @@ void write_text_line(PageSink& page, std::string_view line, std::string_view nex
         page.line({text, suffix});
         return;
     }
+    // Written in blocks: a line of a million blanks never becomes a copy six times its size.
     static constexpr std::string_view kSpace = "&nbsp ";
-    std::string prefix;
-    prefix.reserve(indent * kSpace.size());
-    for (; indent > 0; --indent) prefix += kSpace;
-    page.line({prefix, text, suffix});
+    static constexpr std::size_t kBlock = 256;
+    static const std::string block = [] {
+        std::string spaces;
+        for (std::size_t n = 0; n < kBlock; ++n) spaces += kSpace;
+        return spaces;
+    }();
+    while (indent > 0) {
+        const std::size_t now = std::min(indent, kBlock);
+        page.put(std::string_view(block).substr(0, now * kSpace.size()));
+        indent -= now;
+    }
+    page.line({text, suffix});
 }
 
 void writecontents(RunContext& run) {
@@ -35,7 +46,6 @@ void writecontents(RunContext& run) {
     int c = 0;
     const auto created = run.pages().create("Contents.html");
     PageSink& page = *created;
-    run.ui.add_output("Contents.html");
 
     const std::string_view title = book.line(1);
     page.line({"<html><head><title>", title, "</title></head>"});
@@ -70,6 +80,7 @@ void writecontents(RunContext& run) {
     page.line("</center></table>");
     page.line("</body></html>");
     page.close();
+    run.ui.add_output("Contents.html");
     run.ui.show_progress("Finished Writing Table of Contents");
 }
 

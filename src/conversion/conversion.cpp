@@ -27,6 +27,18 @@ bool contents_taken(const Book& book) {
     return false;
 }
 
+RunOutcome fail(RunContext& run, const ConversionFailure& failure) {
+    if (run.busy) run.set_busy(false);
+    run.ui.show_failure(failure);
+    return RunOutcome::Failed;
+}
+
+// Running out of memory ends the run like any failure, never the program.
+ConversionFailure out_of_memory() {
+    return ConversionFailure(FailureKind::CannotOpenFile,
+                             "There is not enough memory to convert the file.");
+}
+
 }  // namespace
 
 void RunContext::set_busy(bool on) {
@@ -68,14 +80,9 @@ RunOutcome run_conversion(Book& book, PageStyle& style, FrontEnd& ui, std::strin
         if (!convert_whole_book(run, std::move(bytes), options)) return RunOutcome::Cancelled;
         return RunOutcome::Complete;
     } catch (const ConversionFailure& failure) {
-        if (run.busy) run.set_busy(false);
-        ui.show_failure(failure);
-        return RunOutcome::Failed;
+        return fail(run, failure);
     } catch (const std::bad_alloc&) {
-        if (run.busy) run.set_busy(false);
-        ui.show_failure(ConversionFailure(FailureKind::CannotOpenFile,
-                                          "There is not enough memory to convert the file."));
-        return RunOutcome::Failed;
+        return fail(run, out_of_memory());
     }
 }
 
@@ -98,9 +105,9 @@ RunOutcome openfile(RunContext& run, std::string_view file_name, RunScope scope)
         if (book.left_out.any()) run.ui.show_left_out(book.left_out);
         return RunOutcome::Complete;
     } catch (const ConversionFailure& failure) {
-        if (run.busy) run.set_busy(false);
-        run.ui.show_failure(failure);
-        return RunOutcome::Failed;
+        return fail(run, failure);
+    } catch (const std::bad_alloc&) {
+        return fail(run, out_of_memory());
     }
 }
 

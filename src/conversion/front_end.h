@@ -37,7 +37,7 @@ class FrontEnd {
     // The progress text of the run (the first status panel in the window).
     virtual void show_progress(std::string_view text) = 0;
     virtual void clear_outputs() = 0;
-    // A page name, right after its file was created.
+    // A page name, once its page is completely written and in place.
     virtual void add_output(std::string_view page_name) = 0;
     // The application-wide hourglass.
     virtual void set_busy(bool busy) = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -26,21 +27,40 @@ namespace {
                             "The file has more than " + std::to_string(kLineStoreSize) + " lines.");
 }
 
+// The most the line store reserves ahead of reading.
+constexpr std::uint64_t kLineStoreReserve = 16u << 20;
+
+std::uint64_t physical_memory() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long page_size = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page_size <= 0) return UINT64_MAX;
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
+}
+
 }  // namespace
 
 std::string read_book_file(const std::string& path, ReadLimit limit) {
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opening a FIFO waits for a writer; without blocking, it is refused below like any file
+    // that is not a regular one.
+    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) cannot_open(path, std::strerror(errno));
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) cannot_open(path, std::strerror(errno));
     if (S_ISDIR(info.st_mode)) cannot_open(path, "it is a folder, not a file");
     if (!S_ISREG(info.st_mode)) cannot_open(path, "it is not a regular file");
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        cannot_open(path, std::strerror(errno));
+    }
 
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (limit == ReadLimit::WholeFile && size > physical_memory()) throw std::bad_alloc();
+    // Reserving the whole size saves copies as the text grows. The line store stops at its line
+    // limit, often long before the end of a huge (or sparse) file, so it reserves little.
     std::string bytes;
-    // The size is only a hint: a sparse or growing file may claim more than memory holds, and
-    // the line store stops reading long before its end.
     try {
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
+        bytes.reserve(static_cast<std::size_t>(
+            limit == ReadLimit::WholeFile ? size : std::min(size, kLineStoreReserve)));
     } catch (const std::bad_alloc&) {
     }
     std::size_t line_ends = 0;

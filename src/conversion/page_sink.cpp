@@ -12,6 +12,7 @@ class MemoryPage final : public PageSink {
         for (auto piece : pieces) text_.append(piece);
         text_.append("\r\n");
     }
+    void put(std::string_view text) override { text_.append(text); }
     void close() override {}
 
   private:

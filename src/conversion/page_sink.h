@@ -16,6 +16,8 @@ class PageSink {
     // Writes the pieces joined, then CR LF.
     virtual void line(std::initializer_list<std::string_view> pieces) = 0;
     void line(std::string_view text) { line({text}); }
+    // Writes text that the next line continues: a piece of any length without a copy of it.
+    virtual void put(std::string_view text) = 0;
     // Ends the page; a failure to finish it is a conversion failure.
     virtual void close() = 0;
 };

@@ -35,9 +35,7 @@ struct WholeBookWriter {
 
     std::unique_ptr<PageSink> create(const std::string& name) {
         step = 4;
-        auto page = run.pages().create(name);
-        run.ui.add_output(name);
-        return page;
+        return run.pages().create(name);
     }
 
     void write_contents() {
@@ -79,6 +77,7 @@ struct WholeBookWriter {
         close_text(page);
         page.line("</body></html>");
         page.close();
+        run.ui.add_output(kContentsPage);
         run.ui.show_progress("Finished Writing Table of Contents");
     }
 
@@ -136,6 +135,7 @@ struct WholeBookWriter {
         step = 8;
         page.line("</body></html>");
         page.close();
+        run.ui.add_output(entry.page + ".html");
     }
 
     void write_all() {

@@ -1,7 +1,10 @@
 // Drives the real bookloom-convert program: its output streams, exit statuses and pages.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -31,15 +34,16 @@ std::string quoted(const std::string& text) {
     return q + "'";
 }
 
-// Runs the program with `args`, feeding `input` on standard input.
+// Runs the program with `args`, feeding `input` on standard input; standard output goes to
+// `out_to` when given. A run that would wait forever is stopped and fails the test.
 Result run(const std::vector<std::string>& args, const std::string& input = "",
-           const std::string& program = BOOKLOOM_CONVERT) {
+           const std::string& program = BOOKLOOM_CONVERT, const std::string& out_to = "") {
     testing::TempDir io;
     write_file(io.path() / "in", input);
-    std::string command = quoted(program);
+    std::string command = "timeout 60 " + quoted(program);
     for (const auto& arg : args) command += " " + quoted(arg);
-    command += " <" + quoted(io.file("in")) + " >" + quoted(io.file("out")) + " 2>" +
-               quoted(io.file("err"));
+    command += " <" + quoted(io.file("in")) + " >" +
+               quoted(out_to.empty() ? io.file("out") : out_to) + " 2>" + quoted(io.file("err"));
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(io.file("out")),
             read_file(io.file("err"))};
@@ -265,6 +269,292 @@ TEST(CommandLine, BadUsageIsStatusTwo) {
     const Result version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("bookloom-convert ") + "1.0.0\n");
+}
+
+// A book of the fixture in a folder of its own, `name` inside `root`.
+std::string book_in(const testing::TempDir& root, const std::string& folder,
+                    const std::string& name = "book.txt") {
+    fs::create_directories(root.path() / folder);
+    fs::copy_file(kFixture / "book.txt", root.path() / folder / name);
+    return (root.path() / folder / name).string();
+}
+
+std::string prefixed_pages(const std::string& book) {
+    std::string out;
+    for (const auto& page : kPages) out += book + "\t" + page + "\n";
+    return out;
+}
+
+TEST(Batch, EachBookConvertsAsIfAloneAndItsLinesNameIt) {
+    testing::TempDir root;
+    const std::string first = book_in(root, "one");
+    const std::string second = book_in(root, "two", "other.txt");
+    const Result r =
+        run({"--settings", (kFixture / "bookloom.ini").string(), "--answer", "2", first, second});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, prefixed_pages(first) + prefixed_pages(second));
+    for (const char* folder : {"one", "two"}) {
+        for (const auto& page : kPages) {
+            // The second book gets the background image too: the first run cleared nothing.
+            EXPECT_EQ(read_file(root.path() / folder / page),
+                      read_file(kFixture / "expected" / page))
+                << folder << "/" << page;
+        }
+    }
+    // Without a terminal, no per-book progress line.
+    EXPECT_EQ(r.err.find("file 1 of"), std::string::npos) << r.err;
+}
+
+TEST(Batch, TheStatusIsTheWorstOfTheBooksAndNoneStopsTheOthers) {
+    struct Case {
+        const char* name;
+        bool first_missing;
+        bool second_missing;
+        const char* input;  // the answers typed for the books that are read
+        int status;
+        bool first_written;
+        bool second_written;
+    };
+    const Case cases[] = {
+        {"both complete", false, false, "2\n2\n", 0, true, true},
+        {"complete, ended", false, false, "2\n\n", 3, true, false},
+        {"ended, complete", false, false, "\n2\n", 3, false, true},
+        {"failed, complete", true, false, "2\n", 1, false, true},
+        {"ended, failed", false, true, "\n", 1, false, false},
+        {"complete, failed", false, true, "2\n", 1, true, false},
+    };
+    for (const auto& c : cases) {
+        testing::TempDir root;
+        std::string first = book_in(root, "one");
+        std::string second = book_in(root, "two");
+        if (c.first_missing) fs::remove(first);
+        if (c.second_missing) fs::remove(second);
+        const Result r = run({first, second}, c.input);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        EXPECT_EQ(fs::exists(root.path() / "one" / "Book2Chapter3.html"), c.first_written)
+            << c.name;
+        EXPECT_EQ(fs::exists(root.path() / "two" / "Book2Chapter3.html"), c.second_written)
+            << c.name;
+        if (c.status == 1) {
+            const std::string& missing = c.first_missing ? first : second;
+            EXPECT_NE(r.err.find(missing + ": Please Select a File to Open2 0\n"),
+                      std::string::npos)
+                << c.name << ": " << r.err;
+        }
+        if (c.status == 3) {
+            EXPECT_NE(r.err.find(": No answer given"), std::string::npos) << r.err;
+        }
+    }
+}
+
+TEST(Batch, AutoAnswersEachBookAndListsArePrefixedToo) {
+    testing::TempDir root;
+    const std::string first = book_in(root, "one");
+    const std::string second = book_in(root, "one", "again.txt");
+    const Result r = run({"--whole-book", "--list", "--answer", "auto", first, second});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(first + ": Suggested answer: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(second + ": Suggested answer: "), std::string::npos) << r.err;
+    // --list writes nothing, so two books of one folder may be listed together.
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = r.out.find('\n', at)) != std::string::npos; ++at) ++lines;
+    EXPECT_GT(lines, 2u);
+    for (std::size_t at = 0; at < r.out.size(); at = r.out.find('\n', at) + 1) {
+        const std::string_view line = std::string_view(r.out).substr(at);
+        EXPECT_TRUE(line.starts_with(first + "\t") || line.starts_with(second + "\t")) << r.out;
+    }
+    EXPECT_FALSE(fs::exists(root.path() / "one" / "Contents.html"));
+}
+
+TEST(Batch, OutputWritesIntoAFolderAndAFolderPerBookWhenSeveral) {
+    testing::TempDir root;
+    const std::string first = book_in(root, "one");
+    const std::string second = book_in(root, "two", "other.txt");
+    const fs::path single = root.path() / "made" / "for" / "one";
+    const Result alone = run({"--answer", "2", "--output", single.string(), first});
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    EXPECT_EQ(alone.out,
+              "Contents.html\nBook1Chapter1.html\nBook1Chapter2.html\nBook2Chapter3.html\n");
+    for (const auto& page : kPages) EXPECT_TRUE(fs::exists(single / page)) << page;
+    EXPECT_FALSE(fs::exists(root.path() / "one" / "Contents.html"));
+
+    const fs::path batch = root.path() / "batch";
+    const Result several = run({"--answer", "2", "--output=" + batch.string(), first, second});
+    ASSERT_EQ(several.status, 0) << several.err;
+    EXPECT_EQ(several.out, prefixed_pages(first) + prefixed_pages(second));
+    for (const auto& page : kPages) {
+        EXPECT_EQ(read_file(batch / "book" / page), read_file(single / page)) << page;
+        EXPECT_TRUE(fs::exists(batch / "other" / page)) << page;
+    }
+
+    // A file where the folder should be fails that book only.
+    write_file(root.path() / "blocked", "");
+    const Result blocked = run({"--answer", "2", "--output", root.file("blocked"), first});
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_NE(blocked.err.find("cannot be created"), std::string::npos) << blocked.err;
+}
+
+TEST(Batch, BooksThatWouldShareAFolderAreRefusedBeforeAnythingIsWritten) {
+    testing::TempDir root;
+    const std::string first = book_in(root, "one");
+    const std::string beside = book_in(root, "one", "beside.txt");
+    const std::string same_name = book_in(root, "two");
+    const std::string out = root.file("out");
+    const std::vector<std::vector<std::string>> cases = {
+        {first, beside},
+        {first, (root.path() / "two" / ".." / "one" / "book.txt").string()},
+        {"--output", out, first, same_name},
+    };
+    for (const auto& args : cases) {
+        std::vector<std::string> full = {"--answer", "2"};
+        full.insert(full.end(), args.begin(), args.end());
+        const Result r = run(full);
+        EXPECT_EQ(r.status, 2) << args.back();
+        EXPECT_NE(r.err.find("would both write their pages into the folder"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(fs::exists(root.path() / "one" / "Contents.html"));
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+// Runs the program with standard error on a pseudo-terminal; returns what the terminal showed.
+std::string run_on_terminal(const std::vector<std::string>& args) {
+    int master = -1;
+    const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        std::vector<char*> argv = {const_cast<char*>(BOOKLOOM_CONVERT)};
+        for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(BOOKLOOM_CONVERT, argv.data());
+        ::_exit(127);
+    }
+    std::string shown;
+    if (child < 0) return shown;
+    char chunk[4096];
+    for (ssize_t got; (got = ::read(master, chunk, sizeof chunk)) > 0;) shown.append(chunk, got);
+    ::close(master);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return shown;
+}
+
+TEST(Batch, AProgressLinePerBookOnATerminal) {
+    testing::TempDir root;
+    const std::string first = book_in(root, "one");
+    const std::string second = book_in(root, "two");
+    const std::string shown = run_on_terminal({"--answer", "2", first, second});
+    EXPECT_NE(shown.find("file 1 of 2: " + first), std::string::npos) << shown;
+    EXPECT_NE(shown.find("file 2 of 2: " + second), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Conversion Compelete"), std::string::npos) << shown;
+    EXPECT_TRUE(fs::exists(root.path() / "two" / "Book2Chapter3.html"));
+}
+
+TEST(CommandLineBadInput, AFifoAsTheBookFailsWithoutWaiting) {
+    testing::TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("book.txt").c_str(), 0600), 0);
+    for (const char* mode : {"--answer=0", "--whole-book"}) {
+        const Result r = run({mode, "--answer", "0", dir.file("book.txt")});
+        EXPECT_EQ(r.status, 1) << mode;
+        EXPECT_NE(r.err.find("Please Select a File to Open2 0\n"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+    }
+}
+
+TEST(CommandLineBadInput, SettingsThatCannotBeUsedAreBadUsageWithWhatTheyAre) {
+    testing::TempDir dir;
+    const std::string book = copy_fixture_book(dir);
+    fs::create_directory(dir.path() / "folder");
+    ASSERT_EQ(mkfifo(dir.file("fifo.ini").c_str(), 0600), 0);
+    fs::create_symlink("loop", dir.path() / "loop");
+    fs::create_directory(dir.path() / "closed");
+    write_file(dir.path() / "closed" / "bookloom.ini", "[Body]\n");
+    fs::permissions(dir.path() / "closed", fs::perms::none);
+    struct Case {
+        std::string settings;
+        const char* says;
+    };
+    std::vector<Case> cases = {
+        {dir.file("no-such.ini"), "does not exist"},
+        {dir.file(std::string(5000, 'x')), "cannot be checked: File name too long"},
+        {dir.file("loop") + "/bookloom.ini",
+         "cannot be checked: Too many levels of symbolic links"},
+        {dir.file("folder"), "is a folder"},
+        {dir.file("fifo.ini"), "is a FIFO"},
+    };
+    // Root enters any folder.
+    if (geteuid() != 0) {
+        cases.push_back(
+            {dir.file("closed") + "/bookloom.ini", "cannot be checked: Permission denied"});
+    }
+    for (const auto& c : cases) {
+        const Result r = run({"--settings", c.settings, "--answer", "2", book});
+        EXPECT_EQ(r.status, 2) << c.says << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err.substr(0, 300);
+        EXPECT_FALSE(fs::exists(dir.path() / "Contents.html")) << c.says;
+    }
+}
+
+TEST(CommandLineBadInput, AnOverlongAnswerIsRefused) {
+    testing::TempDir dir;
+    const std::string book = copy_fixture_book(dir);
+    for (const std::string& input : {std::string(1 << 20, '\0'), std::string(5000, '1') + "\n"}) {
+        const Result r = run({book}, input);
+        EXPECT_EQ(r.status, 1) << r.err.substr(0, 300);
+        EXPECT_NE(r.err.find("longer than 4096 bytes"), std::string::npos) << r.err.substr(0, 300);
+        EXPECT_FALSE(fs::exists(dir.path() / "Contents.html"));
+    }
+    // An answer of exactly the limit is read, and fails as the number it is not.
+    const Result at_limit = run({book}, std::string(4096, 'x') + "\n");
+    EXPECT_NE(at_limit.err.find("Please Select a File to Open6 0"), std::string::npos);
+    EXPECT_EQ(at_limit.err.find("longer than"), std::string::npos);
+}
+
+TEST(CommandLineBadInput, ALostStandardOutputIsAFailure) {
+    testing::TempDir dir;
+    const std::string book = copy_fixture_book(dir);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--list", "--answer", "2", book},
+          std::vector<std::string>{"--answer", "2", book}, std::vector<std::string>{"--help"}}) {
+        const Result r = run(args, "", BOOKLOOM_CONVERT, "/dev/full");
+        EXPECT_EQ(r.status, 1) << args.front();
+        EXPECT_NE(r.err.find("standard output cannot be written"), std::string::npos) << r.err;
+    }
+    // The pages themselves were written.
+    EXPECT_TRUE(fs::exists(dir.path() / "Book2Chapter3.html"));
+}
+
+TEST(CommandLineBadInput, OnlyCompletePagesAreListed) {
+    testing::TempDir dir;
+    std::string text = "CHAPTER 1\r\nCHAPTER 2\r\nAlpha\r\n";
+    for (int n = 3; n < 99990; ++n) text += "filler\r\n";
+    text += "Alpha\r\nBeta\r\n";
+    write_file(dir.path() / "book.txt", text);
+    const Result r = run({"--answer", "99990", dir.file("book.txt")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Please Select a File to Open7 6"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "Contents.html\n");
+    EXPECT_FALSE(fs::exists(dir.path() / "Book1Chapter1.html"));
+}
+
+TEST(CommandLineBadInput, PagesReplaceLinksPlantedAtTheirNames) {
+    testing::TempDir dir;
+    fs::create_directory(dir.path() / "d");
+    fs::copy_file(kFixture / "book.txt", dir.path() / "d" / "book.txt");
+    write_file(dir.path() / "victim.txt", "precious");
+    fs::create_symlink("../victim.txt", dir.path() / "d" / "Book1Chapter1.html");
+    fs::create_hard_link(dir.path() / "victim.txt", dir.path() / "d" / "Book1Chapter2.html");
+    const Result r = run({"--settings", (kFixture / "bookloom.ini").string(), "--answer", "2",
+                          dir.file("d") + "/book.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir.path() / "victim.txt"), "precious");
+    for (const char* page : {"Book1Chapter1.html", "Book1Chapter2.html"}) {
+        EXPECT_EQ(read_file(dir.path() / "d" / page), read_file(kFixture / "expected" / page));
+    }
+    EXPECT_FALSE(fs::is_symlink(dir.path() / "d" / "Book1Chapter1.html"));
 }
 
 }  // namespace

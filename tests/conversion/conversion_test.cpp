@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,8 +26,7 @@ std::string numbered_lines(int count, const std::string& text = "line") {
 TEST(ConversionRun, NoFileSelectedFailsBeforeTheQuestion) {
     Conversion c;
     c.ui.outputs = {"left over"};
-    EXPECT_EQ(run_conversion(c.book, c.style, c.ui, c.dir.path().string(), ""),
-              RunOutcome::Failed);
+    EXPECT_EQ(run_conversion(c.book, c.style, c.ui, c.dir.path().string(), ""), RunOutcome::Failed);
     EXPECT_EQ(c.ui.failure_message, "Please Select a File to Open1 0");
     EXPECT_EQ(c.ui.questions, 0);
     EXPECT_TRUE(c.ui.outputs.empty());
@@ -44,7 +45,9 @@ TEST(ConversionRun, UnreadableInputsFailWithTheirNumbers) {
         {"folder", [](const fs::path& f) { fs::create_directory(f / "folder"); },
          FailureKind::CannotOpenFile},
         {"too many lines",
-         [](const fs::path& f) { testing::write_file(f / "too many lines", numbered_lines(100001)); },
+         [](const fs::path& f) {
+             testing::write_file(f / "too many lines", numbered_lines(100001));
+         },
          FailureKind::TooManyLines},
         {"last line without line end",
          [](const fs::path& f) {
@@ -112,15 +115,29 @@ TEST(ConversionRun, ContentsPageThatCannotBeCreatedFailsOutsideTheChapterWriter)
     EXPECT_TRUE(c.ui.outputs.empty());
 }
 
+// A file-size limit stands in for a full disk: the contents page fits, the chapter does not.
 TEST(ConversionRun, PageThatCannotBeWrittenIsAFailure) {
     Conversion c;
-    fs::create_symlink("/dev/full", c.dir.path() / "Book1Chapter1.html");
-    EXPECT_EQ(c.run({"CHAPTER 1", "text"}), RunOutcome::Failed);
+    const std::string book = testing::crlf_text({"CHAPTER 1"}) + numbered_lines(400, "text");
+    testing::write_file(c.dir.path() / "book.txt", book);
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = before;
+    limit.rlim_cur = 1500;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    c.outcome = run_conversion(c.book, c.style, c.ui, c.dir.path().string(), "book.txt");
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_EQ(c.outcome, RunOutcome::Failed);
     EXPECT_EQ(c.ui.failure_message, "Please Select a File to Open10 8");
+    EXPECT_EQ(c.ui.outputs, (Lines{"Contents.html"}));
+    EXPECT_FALSE(c.exists("Book1Chapter1.html"));
 }
 
 // An answer that reaches past the line store fails in the chapter writer's body copy; the page
-// keeps what was written before.
+// it was writing is not put in place, and not listed.
 TEST(ConversionRun, OffsetPastTheStoreFailsInTheBodyCopy) {
     std::vector<std::string> lines(100000, "filler");
     lines[0] = "CHAPTER 1";
@@ -131,10 +148,9 @@ TEST(ConversionRun, OffsetPastTheStoreFailsInTheBodyCopy) {
     Conversion c("99990");
     EXPECT_EQ(c.run(lines), RunOutcome::Failed);
     EXPECT_EQ(c.ui.failure_message, "Please Select a File to Open7 6");
-    EXPECT_EQ(c.ui.outputs, (Lines{"Contents.html", "Book1Chapter1.html"}));
-    const Lines page = c.page("Book1Chapter1.html");
-    EXPECT_EQ(page.front(), "<html><head><title>Alpha</title></head>");
-    EXPECT_NE(page.back(), "</body></html>");
+    EXPECT_EQ(c.ui.outputs, (Lines{"Contents.html"}));
+    EXPECT_FALSE(c.exists("Book1Chapter1.html"));
+    EXPECT_TRUE(c.exists("Contents.html"));
 }
 
 TEST(ConversionRun, SecondRunStartsAfresh) {

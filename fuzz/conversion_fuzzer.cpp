@@ -1,0 +1,106 @@
+// libFuzzer target: the conversion in either mode on arbitrary bytes with an arbitrary answer.
+// The input's first byte picks the mode and whether the suggested answer is taken; the answer
+// follows up to the first line end; the rest is the book. Pages go to memory.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "conversion/conversion.h"
+
+namespace {
+
+using namespace bookloom;
+
+class FuzzFrontEnd final : public FrontEnd {
+  public:
+    FuzzFrontEnd(std::string answer, bool suggested)
+        : answer_(std::move(answer)), suggested_(suggested) {}
+    std::string ask_chapter_name_offset(std::string_view, std::string_view,
+                                        std::string_view suggestion) override {
+        return suggested_ ? std::string(suggestion) : answer_;
+    }
+    void show_progress(std::string_view) override {}
+    void clear_outputs() override { outputs.clear(); }
+    void add_output(std::string_view page_name) override { outputs.emplace(page_name); }
+    void set_busy(bool on) override { busy = on; }
+    void show_failure(const ConversionFailure& failure) override {
+        // Every failure carries one of the known numbers and a sentence.
+        if (failure.number() < 1 || failure.number() > 10 || failure.detail().empty()) abort();
+    }
+    void show_left_out(const LeftOut&) override {}
+
+    std::set<std::string, std::less<>> outputs;
+    bool busy = false;
+
+  private:
+    std::string answer_;
+    bool suggested_;
+};
+
+// The book is read from a file, as in use: one folder per fuzzing process, removed at its end.
+class Folder {
+  public:
+    Folder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "bookloom-fuzz-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) abort();
+        path_ = pattern;
+    }
+    ~Folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+const std::filesystem::path& folder() {
+    static const Folder made;
+    return made.path();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const auto control = static_cast<unsigned char>(input.front());
+    std::string_view rest = input.substr(1);
+    const std::size_t line_end = rest.find('\n');
+    const std::string_view answer = rest.substr(0, std::min<std::size_t>(line_end, 32));
+    rest = line_end == std::string_view::npos ? std::string_view{} : rest.substr(line_end + 1);
+
+    {
+        std::ofstream book(folder() / "book.txt", std::ios::binary | std::ios::trunc);
+        book.write(rest.data(), static_cast<std::streamsize>(rest.size()));
+    }
+    ConversionOptions options;
+    options.mode = (control & 1) != 0 ? ConversionMode::WholeBook : ConversionMode::Classic;
+    MemoryOutput pages;
+    options.output = &pages;
+    PageStyle style;
+    Book book;
+    FuzzFrontEnd ui{std::string(answer), (control & 2) != 0};
+    const RunOutcome outcome =
+        run_conversion(book, style, ui, folder().string(), "book.txt", options);
+
+    if (ui.busy) abort();  // the hourglass never outlives a run
+    // Only pages written to their end are listed, and every listed page was written.
+    for (const auto& name : ui.outputs) {
+        const auto page = pages.pages().find(name);
+        if (page == pages.pages().end() || !page->second.ends_with("</body></html>\r\n")) abort();
+    }
+    if (outcome == RunOutcome::Complete && ui.outputs.size() != pages.pages().size()) abort();
+    if (outcome == RunOutcome::Complete && !ui.outputs.contains("Contents.html")) abort();
+    return 0;
+}
