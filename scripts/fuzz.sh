@@ -6,6 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
+bash scripts/setup.sh clang libclang-rt-14-dev
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DBOOKLOOM_FUZZ=ON -DBOOKLOOM_ENGINE_ONLY=ON -DBOOKLOOM_BENCHMARKS=OFF >/dev/null
