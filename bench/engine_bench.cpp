@@ -1,7 +1,5 @@
 // Conversion speed and memory. Run with scripts/bench.sh; the figures go into the README.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +11,7 @@
 #include "conversion/conversion.h"
 #include "conversion/failure.h"
 #include "conversion/roman_numerals.h"
+#include "peak_memory.h"
 
 namespace {
 
@@ -116,16 +115,8 @@ BENCHMARK(BM_WholeBookToMemory)
 // Peak resident memory of one whole 100000-line conversion, in a child process of its own.
 void report_peak_memory() {
     const fs::path file = make_book(100000, 200);
-    const pid_t child = fork();
-    if (child == 0) {
-        convert(file);
-        _exit(0);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
     std::printf("Peak memory of one 100000-line, 200-chapter conversion: %.1f MB\n",
-                static_cast<double>(usage.ru_maxrss) / 1024.0);
+                peak_memory_mb([&] { convert(file); }));
     fs::remove_all(file.parent_path());
 }
 

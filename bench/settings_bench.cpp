@@ -1,8 +1,6 @@
 // The settings file at its worst: 50 MB of other sections before the program's own, read once at
 // start-up and rewritten once per section save.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "peak_memory.h"
 #include "style/page_style.h"
 #include "style/settings.h"
 
@@ -71,16 +70,11 @@ BENCHMARK(BM_BodySave)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Peak resident memory of one start-up load of the 50 MB file, in a child process of its own.
 void report_peak_memory() {
     const fs::path file = make_settings(kFileBytes);
-    const pid_t child = fork();
-    if (child == 0) {
-        PageStyle style;
-        _exit(load_start_up_settings(file.string(), style) ? 1 : 0);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
     std::printf("Peak memory of one start-up load of a 50 MB settings file: %.1f MB\n",
-                static_cast<double>(usage.ru_maxrss) / 1024.0);
+                peak_memory_mb([&] {
+                    PageStyle style;
+                    (void)load_start_up_settings(file.string(), style);
+                }));
     fs::remove_all(file.parent_path());
 }
 

@@ -21,20 +21,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::read_file;
+using testing::shell_quoted;
 using testing::write_file;
 
 const fs::path kFixture = fs::path(BOOKLOOM_TEST_DATA) / "two_books";
 
-std::string quoted(const std::string& text) {
-    std::string q = "'";
-    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 // Runs a shell command; its standard output, or nothing when it failed.
 std::optional<std::string> output_of(const std::string& command) {
     testing::TempDir io;
-    const int raw = std::system((command + " >" + quoted(io.file("out")) + " 2>/dev/null").c_str());
+    const int raw =
+        std::system((command + " >" + shell_quoted(io.file("out")) + " 2>/dev/null").c_str());
     if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0) return std::nullopt;
     return read_file(io.file("out"));
 }
@@ -51,7 +47,7 @@ std::optional<std::string> dump_dom(const fs::path& page) {
     return output_of("timeout 60 " + browser() +
                      " --headless --no-sandbox --disable-gpu --allow-file-access-from-files "
                      "--virtual-time-budget=3000 --dump-dom " +
-                     quoted("file://" + page.string()));
+                     shell_quoted("file://" + page.string()));
 }
 
 class BrowserTest : public ::testing::Test {
@@ -154,9 +150,9 @@ TEST_P(PagesInABrowser, LinkUpShowTheirCharactersAndLoadTheBackground) {
     write_file(dir.path() / "paper.gif", kGif);
     write_file(dir.path() / "bookloom.ini", "[Body]\nBackgroundImage=paper.gif\n");
     std::string command =
-        quoted(BOOKLOOM_CONVERT) + " --settings " + quoted(dir.file("bookloom.ini"));
-    for (const auto& arg : book.args) command += " " + quoted(arg);
-    const auto listed = output_of(command + " " + quoted(dir.file("book.txt")));
+        shell_quoted(BOOKLOOM_CONVERT) + " --settings " + shell_quoted(dir.file("bookloom.ini"));
+    for (const auto& arg : book.args) command += " " + shell_quoted(arg);
+    const auto listed = output_of(command + " " + shell_quoted(dir.file("book.txt")));
     ASSERT_TRUE(listed);
     std::vector<std::string> pages;
     std::istringstream lines(*listed);

@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::read_file;
+using testing::shell_quoted;
 using testing::write_file;
 
 const fs::path kFixture = fs::path(BOOKLOOM_TEST_DATA) / "two_books";
@@ -28,22 +29,17 @@ struct Result {
     std::string err;
 };
 
-std::string quoted(const std::string& text) {
-    std::string q = "'";
-    for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 // Runs the program with `args`, feeding `input` on standard input; standard output goes to
 // `out_to` when given. A run that would wait forever is stopped and fails the test.
 Result run(const std::vector<std::string>& args, const std::string& input = "",
            const std::string& program = BOOKLOOM_CONVERT, const std::string& out_to = "") {
     testing::TempDir io;
     write_file(io.path() / "in", input);
-    std::string command = "timeout 60 " + quoted(program);
-    for (const auto& arg : args) command += " " + quoted(arg);
-    command += " <" + quoted(io.file("in")) + " >" +
-               quoted(out_to.empty() ? io.file("out") : out_to) + " 2>" + quoted(io.file("err"));
+    std::string command = "timeout 60 " + shell_quoted(program);
+    for (const auto& arg : args) command += " " + shell_quoted(arg);
+    command += " <" + shell_quoted(io.file("in")) + " >" +
+               shell_quoted(out_to.empty() ? io.file("out") : out_to) + " 2>" +
+               shell_quoted(io.file("err"));
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(io.file("out")),
             read_file(io.file("err"))};
