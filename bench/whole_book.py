@@ -18,16 +18,23 @@ import tempfile
 
 
 def run(argv):
-    pid = os.fork()
-    if pid == 0:
-        fd = os.open(os.devnull, os.O_WRONLY)
-        os.dup2(fd, 1)
-        os.dup2(fd, 2)
-        os.execv(argv[0], argv)
-    _, status, usage = os.wait4(pid, 0)
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"{argv} failed")
-    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss * 1024
+    """CPU seconds and peak resident bytes of one run. GNU time starts the program, so the peak
+    is the program's own: a child forked from this script would count the script's memory."""
+    with tempfile.NamedTemporaryFile(mode="r") as report:
+        wrapped = ["/usr/bin/time", "-f", "%M", "-o", report.name, *argv]
+        pid = os.fork()
+        if pid == 0:
+            fd = os.open(os.devnull, os.O_WRONLY)
+            os.dup2(fd, 1)
+            os.dup2(fd, 2)
+            os.execv(wrapped[0], wrapped)
+        _, status, usage = os.wait4(pid, 0)
+        if os.waitstatus_to_exitcode(status) != 0:
+            sys.exit(f"{argv} failed")
+        peak_kb = report.read().split()[-1]
+    # The CPU time comes from the kernel to the microsecond (time's own share is a fraction of a
+    # millisecond); time prints only hundredths.
+    return usage.ru_utime + usage.ru_stime, int(peak_kb) * 1024
 
 
 def convert_times(converter, book, runs):

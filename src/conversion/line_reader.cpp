@@ -63,21 +63,37 @@ std::string read_book_file(const std::string& path, ReadLimit limit) {
             limit == ReadLimit::WholeFile ? size : std::min(size, kLineStoreReserve)));
     } catch (const std::bad_alloc&) {
     }
+    // Read straight into the text's own storage, a block at a time, without a copy in between.
+    constexpr std::size_t kBlock = 1 << 20;
     std::size_t line_ends = 0;
-    char chunk[1 << 16];
+    std::size_t used = 0;
+    char probe[1 << 16];
     for (;;) {
-        const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
+        // Within the reserved room the text is read in place; past it (the end of the file, or
+        // a file that grew) through a small buffer, so that reaching the end never grows it.
+        const bool in_place = used + kBlock <= bytes.capacity();
+        if (in_place && bytes.size() < used + kBlock) {
+            bytes.resize(std::min(bytes.capacity(), used + 64 * kBlock));
+        }
+        char* into = in_place ? bytes.data() + used : probe;
+        const ssize_t got = ::read(fd.get(), into, in_place ? bytes.size() - used : sizeof probe);
         if (got < 0) {
             if (errno == EINTR) continue;
             cannot_open(path, std::strerror(errno));
         }
         if (got == 0) break;
+        if (!in_place) {
+            bytes.resize(used);
+            bytes.append(probe, static_cast<std::size_t>(got));
+        }
+        const char* start = bytes.data() + used;
+        used += static_cast<std::size_t>(got);
         if (limit == ReadLimit::LineStore) {
-            line_ends += static_cast<std::size_t>(std::count(chunk, chunk + got, '\n'));
+            line_ends += static_cast<std::size_t>(std::count(start, start + got, '\n'));
             if (line_ends > static_cast<std::size_t>(kLineStoreSize)) too_many_lines();
         }
-        bytes.append(chunk, static_cast<std::size_t>(got));
     }
+    bytes.resize(used);
     // 100000 line ends followed by more text make the 100001st line.
     if (limit == ReadLimit::LineStore && line_ends == static_cast<std::size_t>(kLineStoreSize) &&
         !bytes.empty() && bytes.back() != '\n') {

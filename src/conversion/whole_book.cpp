@@ -170,6 +170,8 @@ HeadingLayout layout_from(std::span<const std::string_view> lines, std::vector<C
 
 std::vector<std::string_view> split_lines(std::string_view all) {
     std::vector<std::string_view> lines;
+    // One allocation: counting the line ends is far cheaper than growing the table.
+    lines.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
     std::size_t start = 0;
     while (start < all.size()) {
         const std::size_t lf = all.find('\n', start);
