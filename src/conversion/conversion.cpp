@@ -76,7 +76,7 @@ RunOutcome run_conversion(Book& book, PageStyle& style, FrontEnd& ui, std::strin
         if (file_name.empty()) {
             throw ConversionFailure(FailureKind::NoFileSelected, "No file is selected.");
         }
-        std::string bytes = read_book_file(run.book_path(file_name), ReadLimit::WholeFile);
+        FileBytes bytes = read_whole_book_file(run.book_path(file_name));
         if (!convert_whole_book(run, std::move(bytes), options)) return RunOutcome::Cancelled;
         return RunOutcome::Complete;
     } catch (const ConversionFailure& failure) {

@@ -6,6 +6,7 @@
 #include "conversion/book.h"
 #include "conversion/front_end.h"
 #include "conversion/headings.h"
+#include "conversion/line_reader.h"
 #include "conversion/page_sink.h"
 #include "style/page_style.h"
 
@@ -78,7 +79,7 @@ void writecontents(RunContext& run);
 void writechapters(RunContext& run);
 
 // The whole-book run on a file already read; false when the answer was empty.
-bool convert_whole_book(RunContext& run, std::string bytes, const ConversionOptions& options);
+bool convert_whole_book(RunContext& run, FileBytes bytes, const ConversionOptions& options);
 
 // The sentence a front end shows after a classic run that left part of the book out, naming the
 // command that converts it whole; empty when nothing was left out.

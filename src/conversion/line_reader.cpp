@@ -1,6 +1,7 @@
 #include "conversion/line_reader.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,14 +38,12 @@ std::uint64_t physical_memory() {
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
 }
 
-}  // namespace
-
-std::string read_book_file(const std::string& path, ReadLimit limit) {
+// Opens a regular file for reading; the descriptor, with the file's status in `info`.
+int open_book(const std::string& path, struct stat& info) {
     // Opening a FIFO waits for a writer; without blocking, it is refused below like any file
     // that is not a regular one.
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) cannot_open(path, std::strerror(errno));
-    struct stat info {};
     if (::fstat(fd.get(), &info) != 0) cannot_open(path, std::strerror(errno));
     if (S_ISDIR(info.st_mode)) cannot_open(path, "it is a folder, not a file");
     if (!S_ISREG(info.st_mode)) cannot_open(path, "it is not a regular file");
@@ -52,51 +51,73 @@ std::string read_book_file(const std::string& path, ReadLimit limit) {
     if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
         cannot_open(path, std::strerror(errno));
     }
+    return fd.release();
+}
 
+// Large text buffers fill far faster in huge pages: a few faults instead of one per 4 KB.
+void advise_huge_pages(char* data, std::size_t size) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) / page * page;
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
+FileBytes read_whole_book_file(const std::string& path) {
+    struct stat info {};
+    const FileDescriptor fd(open_book(path, info));
     const auto size = static_cast<std::uint64_t>(info.st_size);
-    if (limit == ReadLimit::WholeFile && size > physical_memory()) throw std::bad_alloc();
-    // Reserving the whole size saves copies as the text grows. The line store stops at its line
-    // limit, often long before the end of a huge (or sparse) file, so it reserves little.
-    std::string bytes;
-    try {
-        bytes.reserve(static_cast<std::size_t>(
-            limit == ReadLimit::WholeFile ? size : std::min(size, kLineStoreReserve)));
-    } catch (const std::bad_alloc&) {
-    }
-    // Read straight into the text's own storage, a block at a time, without a copy in between.
-    constexpr std::size_t kBlock = 1 << 20;
-    std::size_t line_ends = 0;
-    std::size_t used = 0;
-    char probe[1 << 16];
+    if (size > physical_memory()) throw std::bad_alloc();
+    // One byte more than the file, so the read that finds its end needs no new storage.
+    std::size_t capacity = static_cast<std::size_t>(size) + 1;
+    FileBytes bytes;
+    bytes.data_.reset(new char[capacity]);  // not zero-filled: every byte used is read into
+    advise_huge_pages(bytes.data_.get(), capacity);
     for (;;) {
-        // Within the reserved room the text is read in place; past it (the end of the file, or
-        // a file that grew) through a small buffer, so that reaching the end never grows it.
-        const bool in_place = used + kBlock <= bytes.capacity();
-        if (in_place && bytes.size() < used + kBlock) {
-            bytes.resize(std::min(bytes.capacity(), used + 64 * kBlock));
+        if (bytes.size_ == capacity) {  // the file grew while being read
+            std::unique_ptr<char[]> larger(new char[capacity * 2]);
+            std::memcpy(larger.get(), bytes.data_.get(), bytes.size_);
+            bytes.data_ = std::move(larger);
+            capacity *= 2;
         }
-        char* into = in_place ? bytes.data() + used : probe;
-        const ssize_t got = ::read(fd.get(), into, in_place ? bytes.size() - used : sizeof probe);
+        const ssize_t got =
+            ::read(fd.get(), bytes.data_.get() + bytes.size_, capacity - bytes.size_);
         if (got < 0) {
             if (errno == EINTR) continue;
             cannot_open(path, std::strerror(errno));
         }
         if (got == 0) break;
-        if (!in_place) {
-            bytes.resize(used);
-            bytes.append(probe, static_cast<std::size_t>(got));
-        }
-        const char* start = bytes.data() + used;
-        used += static_cast<std::size_t>(got);
-        if (limit == ReadLimit::LineStore) {
-            line_ends += static_cast<std::size_t>(std::count(start, start + got, '\n'));
-            if (line_ends > static_cast<std::size_t>(kLineStoreSize)) too_many_lines();
-        }
+        bytes.size_ += static_cast<std::size_t>(got);
     }
-    bytes.resize(used);
+    return bytes;
+}
+
+std::string read_book_file(const std::string& path) {
+    struct stat info {};
+    const FileDescriptor fd(open_book(path, info));
+
+    // The line store stops at its line limit, often long before the end of a huge (or sparse)
+    // file, so it reserves little ahead.
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(std::min(size, kLineStoreReserve)));
+    std::size_t line_ends = 0;
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            cannot_open(path, std::strerror(errno));
+        }
+        if (got == 0) break;
+        line_ends += static_cast<std::size_t>(std::count(chunk, chunk + got, '\n'));
+        if (line_ends > static_cast<std::size_t>(kLineStoreSize)) too_many_lines();
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
     // 100000 line ends followed by more text make the 100001st line.
-    if (limit == ReadLimit::LineStore && line_ends == static_cast<std::size_t>(kLineStoreSize) &&
-        !bytes.empty() && bytes.back() != '\n') {
+    if (line_ends == static_cast<std::size_t>(kLineStoreSize) && !bytes.empty() &&
+        bytes.back() != '\n') {
         too_many_lines();
     }
     return bytes;

@@ -229,10 +229,10 @@ bool is_valid_utf8(std::string_view bytes) {
     return true;
 }
 
-BookLines split_book(std::string bytes) {
+BookLines split_book(FileBytes bytes) {
     BookLines book;
     book.bytes = std::move(bytes);
-    std::string_view all(book.bytes);
+    std::string_view all = book.bytes.view();
     if (all.starts_with("\xEF\xBB\xBF")) all.remove_prefix(3);
     book.utf8 = is_valid_utf8(all);
     book.lines = split_lines(all);

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "conversion/headings.h"
+#include "conversion/line_reader.h"
 
 namespace bookloom {
 
 // A book file split into lines, with nothing left out: CR LF or a lone LF ends a line, and a
 // UTF-8 byte-order mark at the start is not part of the first line.
 struct BookLines {
-    std::string bytes;
+    FileBytes bytes;
     std::vector<std::string_view> lines;  // 0-based, pointing into bytes
     bool utf8 = true;                     // the bytes are valid UTF-8
 
@@ -22,7 +23,7 @@ struct BookLines {
     [[nodiscard]] std::string_view charset() const { return utf8 ? "UTF-8" : "windows-1252"; }
 };
 
-[[nodiscard]] BookLines split_book(std::string bytes);
+[[nodiscard]] BookLines split_book(FileBytes bytes);
 
 // Splits text into lines the way the line store does (CR LF or LF; a lone CR stays in the line).
 [[nodiscard]] std::vector<std::string_view> split_lines(std::string_view text);

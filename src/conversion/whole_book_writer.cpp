@@ -154,7 +154,7 @@ struct WholeBookWriter {
 
 }  // namespace
 
-bool convert_whole_book(RunContext& run, std::string bytes, const ConversionOptions& options) {
+bool convert_whole_book(RunContext& run, FileBytes bytes, const ConversionOptions& options) {
     run.ui.show_progress("Reading Text File");
     const BookLines book = split_book(std::move(bytes));
     const HeadingLayout layout = find_headings(book.lines, options.patterns);
