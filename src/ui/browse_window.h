@@ -32,25 +32,25 @@ class BrowseWindow final : public QDialog {
   private:
     void build_controls();
 
-    void Form_Load(QWidget* opener, QWidget* main_window);
-    void Drive1_Change(const QString& root);
-    void Dir1_Change(const QString& path);
-    void File1_Click(const QString& name);
-    void Text1_Change();
-    void Command1_Click();
-    void Command2_Click();
+    void open_on_program_folder(QWidget* opener, QWidget* main_window);
+    void on_drive_changed(const QString& root);
+    void on_folder_changed(const QString& path);
+    void on_file_clicked(const QString& name);
+    void on_name_changed();
+    void on_ok_clicked();
+    void on_cancel_clicked();
 
     AppState& state_;
     QString program_folder_;
     DialogServices* dialogs_;
 
-    DriveList* Drive1 = nullptr;
-    FolderList* Dir1 = nullptr;
-    FileList* File1 = nullptr;
-    QLineEdit* Text1 = nullptr;
-    QPushButton* Command1 = nullptr;
-    QPushButton* Command2 = nullptr;
-    QLabel* Picture1 = nullptr;
+    DriveList* drive_list_ = nullptr;       // Drive1
+    FolderList* folder_list_ = nullptr;     // Dir1
+    FileList* file_list_ = nullptr;         // File1
+    QLineEdit* name_edit_ = nullptr;        // Text1
+    QPushButton* ok_button_ = nullptr;      // Command1
+    QPushButton* cancel_button_ = nullptr;  // Command2
+    QLabel* preview_ = nullptr;             // Picture1
 };
 
 // Shows a fresh Browse window modally and discards it once it has closed.

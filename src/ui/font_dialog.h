@@ -30,35 +30,35 @@ class FontDialog final : public QDialog {
     explicit FontDialog(const DialogContext& context,
                         QStringList families = QFontDatabase::families());
 
-    // Handlers, named after the controls that raise them.
-    void Head1stFontCmb_Click();
-    void FirstFontCmb_Click();
-    void HeadSizeOpt_Click(int index);
-    void FontSizeOpt_Click(int index);
-    void Command2_Click();
-    void Command3_Click();
-    void Command4_Click();
+    // Handlers; the design's control names stay as the widgets' object names.
+    void on_heading_font_changed();
+    void on_text_font_changed();
+    void on_heading_size_changed(int index);
+    void on_text_size_changed(int index);
+    void on_heading_color_clicked();
+    void on_ok_clicked();
+    void on_cancel_clicked();
 
   private:
     void build_controls();
-    void Form_Load(QStringList families);
+    void load_settings(QStringList families);
 
     DialogContext context_;
-    ColorPicker CommonDialog1;
+    ColorPicker color_picker_;  // CommonDialog1
 
-    QComboBox* Head1stFontCmb = nullptr;
-    QComboBox* Head2ndFontCmb = nullptr;
-    QComboBox* FirstFontCmb = nullptr;
-    QComboBox* SecondFontCmb = nullptr;
-    QLineEdit* Text2 = nullptr;
-    ColorButton* Command2 = nullptr;
-    std::array<QRadioButton*, 6> HeadSizeOpt{};
-    std::array<QRadioButton*, 5> FontSizeOpt{};
-    QButtonGroup* head_sizes_ = nullptr;
-    QButtonGroup* font_sizes_ = nullptr;
-    QCheckBox* ssChk = nullptr;
-    QPushButton* Command3 = nullptr;
-    QPushButton* Command4 = nullptr;
+    QComboBox* heading_font_list_ = nullptr;               // Head1stFontCmb
+    QComboBox* heading_second_font_list_ = nullptr;        // Head2ndFontCmb
+    QComboBox* text_font_list_ = nullptr;                  // FirstFontCmb
+    QComboBox* text_second_font_list_ = nullptr;           // SecondFontCmb
+    QLineEdit* heading_color_edit_ = nullptr;              // Text2
+    ColorButton* heading_color_button_ = nullptr;          // Command2
+    std::array<QRadioButton*, 6> heading_size_options_{};  // HeadSizeOpt
+    std::array<QRadioButton*, 5> text_size_options_{};     // FontSizeOpt
+    QButtonGroup* heading_size_group_ = nullptr;
+    QButtonGroup* text_size_group_ = nullptr;
+    QCheckBox* save_check_ = nullptr;       // ssChk
+    QPushButton* ok_button_ = nullptr;      // Command3
+    QPushButton* cancel_button_ = nullptr;  // Command4
 };
 
 }  // namespace bookloom

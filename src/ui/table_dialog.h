@@ -25,26 +25,26 @@ class TableDialog final : public QDialog {
   private:
     void build_controls();
 
-    void Form_Load();
-    void tblBGcolorCmd_Click();
-    void Command3_Click();
-    void Command1_Click();
-    void Command2_Click();
+    void show_style();
+    void on_color_clicked();
+    void on_browse_clicked();
+    void on_ok_clicked();
+    void on_cancel_clicked();
 
     DialogContext context_;
-    ColorPicker CommonDialog1;
+    ColorPicker color_picker_;  // CommonDialog1
 
-    QLineEdit* tblbgimageTxt = nullptr;
-    QPushButton* Command3 = nullptr;
-    QLineEdit* Text1 = nullptr;
-    ColorButton* tblBGcolorCmd = nullptr;
-    QComboBox* Combo1 = nullptr;
-    QLineEdit* Text2 = nullptr;
-    QLineEdit* Text4 = nullptr;
-    QLineEdit* Text3 = nullptr;
-    QCheckBox* SSChk = nullptr;
-    QPushButton* Command1 = nullptr;
-    QPushButton* Command2 = nullptr;
+    QLineEdit* image_edit_ = nullptr;       // tblbgimageTxt
+    QPushButton* browse_button_ = nullptr;  // Command3
+    QLineEdit* color_edit_ = nullptr;       // Text1
+    ColorButton* color_button_ = nullptr;   // tblBGcolorCmd
+    QComboBox* width_list_ = nullptr;       // Combo1
+    QLineEdit* border_edit_ = nullptr;      // Text2
+    QLineEdit* spacing_edit_ = nullptr;     // Text4
+    QLineEdit* padding_edit_ = nullptr;     // Text3
+    QCheckBox* save_check_ = nullptr;       // SSChk
+    QPushButton* ok_button_ = nullptr;      // Command1
+    QPushButton* cancel_button_ = nullptr;  // Command2
 };
 
 }  // namespace bookloom
