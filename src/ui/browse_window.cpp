@@ -7,9 +7,9 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRect>
+#include <memory>
 
 #include "ui/app_icon.h"
-#include "ui/app_state.h"
 #include "ui/caption_fit.h"
 #include "ui/dialog_context.h"
 #include "ui/dialog_services.h"
@@ -45,12 +45,9 @@ QPixmap load_picture(const QString& path) {
 
 }  // namespace
 
-BrowseWindow::BrowseWindow(AppState& state, const QString& program_folder, QWidget* opener,
-                           QWidget* main_window, DialogServices* dialogs)
-    : QDialog(nullptr, kDialogWindowFlags),
-      state_(state),
-      program_folder_(program_folder),
-      dialogs_(dialogs) {
+BrowseWindow::BrowseWindow(const QString& program_folder, QWidget* opener, QWidget* main_window,
+                           DialogServices* dialogs)
+    : QDialog(nullptr, kDialogWindowFlags), program_folder_(program_folder), dialogs_(dialogs) {
     set_up_dialog_window(this, "Form2", QStringLiteral("Browse"), kClientWidth, kClientHeight);
     build_controls();
     fit_captions(this);
@@ -136,16 +133,28 @@ void BrowseWindow::on_name_changed() {
 }
 
 void BrowseWindow::on_ok_clicked() {
-    state_.picked_image = to_local(file_list_->selected_name());
+    emit file_picked(file_list_->selected_name());
     accept();
 }
 
 void BrowseWindow::on_cancel_clicked() { reject(); }
 
-void show_browse_window(AppState& state, const QString& program_folder, QWidget* opener,
-                        QWidget* main_window, DialogServices* dialogs) {
+std::optional<std::string> show_browse_window(const QString& program_folder, QWidget* opener,
+                                              QWidget* main_window, DialogServices* dialogs) {
+    std::optional<std::string> picked;
+    auto* window = new BrowseWindow(program_folder, opener, main_window, dialogs);
+    QObject::connect(window, &BrowseWindow::file_picked, window,
+                     [&picked](const QString& name) { picked = to_local(name); });
     // exec() discards the window on its return, as it deletes itself on closing.
-    (new BrowseWindow(state, program_folder, opener, main_window, dialogs))->exec();
+    window->exec();
+    return picked;
+}
+
+BrowseFunction remembering_last_pick(PickImageFunction pick) {
+    return [pick = std::move(pick), last = std::make_shared<std::string>()](QWidget* opener) {
+        if (auto picked = pick(opener)) *last = std::move(*picked);
+        return *last;
+    };
 }
 
 }  // namespace bookloom

@@ -2,6 +2,9 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
+#include <optional>
+#include <string>
 
 class QLabel;
 class QLineEdit;
@@ -13,18 +16,21 @@ class DialogServices;
 class DriveList;
 class FileList;
 class FolderList;
-struct AppState;
 
 // The Browse window: lists the JPEG and GIF files of a folder, previews the selected one and on
-// OK leaves its bare name in state.picked_image. Cancel and the close box leave that as it was.
+// OK hands out its bare name through file_picked. Cancel and the close box hand out nothing.
 class BrowseWindow final : public QDialog {
     Q_OBJECT
   public:
     // Takes the main window's top-left corner, or centres on `opener` once the main window has
     // closed. `dialogs`, when given, reports a drive that cannot be read; without it such a
     // choice just goes back to the previous drive.
-    BrowseWindow(AppState& state, const QString& program_folder, QWidget* opener,
-                 QWidget* main_window, DialogServices* dialogs = nullptr);
+    BrowseWindow(const QString& program_folder, QWidget* opener, QWidget* main_window,
+                 DialogServices* dialogs = nullptr);
+
+  signals:
+    // OK was pressed: the bare name of the selected file, empty when none is selected.
+    void file_picked(const QString& name);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -40,7 +46,6 @@ class BrowseWindow final : public QDialog {
     void on_ok_clicked();
     void on_cancel_clicked();
 
-    AppState& state_;
     QString program_folder_;
     DialogServices* dialogs_;
 
@@ -53,8 +58,20 @@ class BrowseWindow final : public QDialog {
     QLabel* preview_ = nullptr;             // Picture1
 };
 
-// Shows a fresh Browse window modally and discards it once it has closed.
-void show_browse_window(AppState& state, const QString& program_folder, QWidget* opener,
-                        QWidget* main_window, DialogServices* dialogs = nullptr);
+// Shows a fresh Browse window modally and discards it once it has closed. The bare name picked
+// with OK; nothing after Cancel or the close box.
+[[nodiscard]] std::optional<std::string> show_browse_window(const QString& program_folder,
+                                                            QWidget* opener, QWidget* main_window,
+                                                            DialogServices* dialogs = nullptr);
+
+// Shows a Browse window modally over `opener`; the name picked, nothing when cancelled.
+using PickImageFunction = std::function<std::optional<std::string>(QWidget* opener)>;
+// What the image boxes take from a Browse window: the name picked with OK, or after a cancel the
+// name picked last through this function (empty before any), as the boxes of every dialog share
+// one memory of the last pick.
+using BrowseFunction = std::function<std::string(QWidget* opener)>;
+
+// A BrowseFunction over `pick`, keeping the memory of the last pick for all its copies.
+[[nodiscard]] BrowseFunction remembering_last_pick(PickImageFunction pick);
 
 }  // namespace bookloom

@@ -22,8 +22,9 @@ struct DialogContext {
     QString program_folder;
     // The main window, whose top-left corner the dialogs take; null once it has closed.
     QPointer<QWidget> main_window;
-    // Shows the Browse window modally over `opener`; it leaves its result in state.picked_image.
-    std::function<void(QWidget* opener)> browse;
+    // Shows the Browse window modally over `opener`; the name for the image box: the one picked,
+    // or after a cancel the one picked last in this run.
+    std::function<std::string(QWidget* opener)> browse;
 
     // The settings file the dialogs load and save: beside the program when one is there,
     // otherwise in the user's configuration folder.

@@ -197,10 +197,10 @@ MainWindow::MainWindow(AppState& state, DialogServices& dialogs, QString program
     if (!browse_) {
         // Dialogs may outlive this window: capture only what lives as long as the program.
         // Pictures are looked for where books are: an installed program's folder holds none.
-        browse_ = [&state, &dialogs, folder = start_folder(program_folder_),
-                   self = QPointer<QWidget>(this)](QWidget* opener) {
-            show_browse_window(state, folder, opener, self.data(), &dialogs);
-        };
+        browse_ = remembering_last_pick([&dialogs, folder = start_folder(program_folder_),
+                                         self = QPointer<QWidget>(this)](QWidget* opener) {
+            return show_browse_window(folder, opener, self.data(), &dialogs);
+        });
     }
     setObjectName("Form1");
     setAttribute(Qt::WA_DeleteOnClose);

@@ -43,8 +43,9 @@ class StatusPanels final : public QWidget {
 class MainWindow final : public QMainWindow {
     Q_OBJECT
   public:
-    // Shows the Browse window modally over the dialog that asks for it.
-    using BrowseFunction = std::function<void(QWidget* opener)>;
+    // Shows the Browse window modally over the dialog that asks for it; the name for the image
+    // box (see BrowseFunction in browse_window.h).
+    using BrowseFunction = std::function<std::string(QWidget* opener)>;
 
     // Without `browse`, the real Browse window is used.
     MainWindow(AppState& state, DialogServices& dialogs, QString program_folder,

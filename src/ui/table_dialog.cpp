@@ -127,10 +127,11 @@ void TableDialog::on_color_clicked() {
 
 void TableDialog::on_browse_clicked() {
     const QPointer<TableDialog> alive(this);
-    if (context_.browse) context_.browse(this);
+    if (!context_.browse) return;
+    // Also after a cancel: the box then gets the name picked last in this run.
+    const std::string name = context_.browse(this);
     if (!alive) return;
-    // Also after a cancel: the box then gets the name the last confirmed Browse window left.
-    image_edit_->setText(from_local(context_.state.picked_image));
+    image_edit_->setText(from_local(name));
 }
 
 void TableDialog::on_ok_clicked() {

@@ -33,7 +33,8 @@ class BodyDialogTest : public ::testing::Test {
         DialogContext context{state_, dialogs_, QString::fromStdString(dir_.path().string()),
                               nullptr, [this](QWidget*) {
                                   ++browses_;
-                                  if (!browse_result_.empty()) state_.picked_image = browse_result_;
+                                  if (!browse_result_.empty()) picked_image_ = browse_result_;
+                                  return picked_image_;
                               }};
         dialog_ = new BodyDialog(context);
         dialog_->show();
@@ -70,6 +71,7 @@ class BodyDialogTest : public ::testing::Test {
     QPointer<BodyDialog> dialog_;
     int browses_ = 0;
     std::string browse_result_;
+    std::string picked_image_;  // the Browse memory: the name picked last in this run
 };
 
 TEST_F(BodyDialogTest, OpensWithDesignColoursAndTheTextsOfThePageStyle) {
@@ -183,7 +185,7 @@ TEST_F(BodyDialogTest, AfterTheTextButtonACancelChangesNothing) {
 }
 
 TEST_F(BodyDialogTest, BrowseCopiesThePickedImageHoweverTheWindowClosed) {
-    state_.picked_image = "old.gif";
+    picked_image_ = "old.gif";
     open();
     click("Command3");
     EXPECT_EQ(text("BackgroundImage"), "old.gif");  // cancelled: the last confirmed name

@@ -233,8 +233,7 @@ TEST(WindowRoles, AssistiveTechnologySeesEachWindowByRoleAndTitle) {
         {[&] { return new BodyDialog(context); }, QAccessible::Dialog, "Body"},
         {[&] { return new TableDialog(context); }, QAccessible::Dialog, "Table"},
         {[&] { return new FontDialog(context, {"Arial"}); }, QAccessible::Dialog, "Font"},
-        {[&] { return new BrowseWindow(state, folder, nullptr, nullptr); }, QAccessible::Dialog,
-         "Browse"},
+        {[&] { return new BrowseWindow(folder, nullptr, nullptr); }, QAccessible::Dialog, "Browse"},
         {[] {
              return new AboutBox("bookloom", {1, 0, 0});
          },

@@ -60,11 +60,13 @@ class TableDialogTest : public ::testing::Test {
     testing::FakeDialogs dialogs_;
     QWidget main_;  // stands in for the main window
     std::vector<QWidget*> browse_openers_;
+    std::string picked_image_;                // the Browse memory: the name picked last in this run
     std::optional<std::string> browse_pick_;  // nothing: the Browse window is cancelled
     DialogContext context_{state_, dialogs_, QString::fromStdString(dir_.path().string()), &main_,
                            [this](QWidget* opener) {
                                browse_openers_.push_back(opener);
-                               if (browse_pick_) state_.picked_image = *browse_pick_;
+                               if (browse_pick_) picked_image_ = *browse_pick_;
+                               return picked_image_;
                            }};
     QPointer<TableDialog> dialog_;
 };
@@ -198,7 +200,7 @@ TEST_F(TableDialogTest, BrowseFillsTheImageBoxHoweverItCloses) {
     for (const auto& [pick, expected] : cases) {
         SCOPED_TRACE(expected.toStdString());
         state_.style.tableimage = "grid.gif";
-        state_.picked_image = "earlier.jpg";
+        picked_image_ = "earlier.jpg";
         browse_pick_ = pick;
         browse_openers_.clear();
         open();

@@ -53,7 +53,7 @@ class ProgramWindows {
         add(new BodyDialog(context_));
         add(new TableDialog(context_));
         add(new FontDialog(context_, {QStringLiteral("Arial"), QStringLiteral("Times")}));
-        add(new BrowseWindow(state_, folder(), nullptr, nullptr));
+        add(new BrowseWindow(folder(), nullptr, nullptr));
         add(new AboutBox(QStringLiteral("bookloom"), {1, 0, 0}));
         auto* help = new HelpViewer;
         (void)help->load(QStringLiteral(BOOKLOOM_HELP_FILE));
