@@ -427,6 +427,8 @@ void MainWindow::on_convert_clicked() {
         run_conversion(state_.book, state_.style, ui, file_system_name(folder_list_->path()),
                        file_system_name(book_list_->selected_name()), options);
     }
+    // Shown in the Body Image panel at the next activation.
+    forget_after_convert(state_.style);
     view_contents_action_->setEnabled(
         !output_list_->findItems(kContentsPage, Qt::MatchExactly).isEmpty());
 }
