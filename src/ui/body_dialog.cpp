@@ -60,6 +60,12 @@ constexpr std::array<SampleDesign, 4> kSamples = {{
     {"Label11", "Active Link Color", 255, 2640},
 }};
 
+// What OK changes in the style.
+constexpr std::string PageStyle::*kEditedMembers[] = {
+    &PageStyle::BackgroundImage, &PageStyle::BGColors,     &PageStyle::Bgtext,
+    &PageStyle::Bglink,          &PageStyle::Bgalink,      &PageStyle::Bgvlink,
+    &PageStyle::Bgtopmargin,     &PageStyle::Bgleftmargin, &PageStyle::body_tag};
+
 // The settings table keeps the index keys of the button colours in Setting order.
 static_assert(kBodyColorIndexKeys.size() == kRows.size());
 
@@ -71,8 +77,11 @@ QLabel* right_label(QWidget* parent, const char* caption) {
 
 }  // namespace
 
-BodyDialog::BodyDialog(const DialogContext& context)
-    : QDialog(nullptr, kDialogWindowFlags), context_(context), color_picker_(context.dialogs) {
+BodyDialog::BodyDialog(const DialogContext& context, PageStyle style)
+    : QDialog(nullptr, kDialogWindowFlags),
+      context_(context),
+      style_(std::move(style)),
+      color_picker_(context.dialogs) {
     set_up_dialog_window(this, "Form3", QStringLiteral("Body"), 7650, 4920);
     build_controls();
     fit_captions(this);
@@ -157,7 +166,7 @@ void BodyDialog::load_settings() {
             row(setting).button->set_color_integer(*value);
     }
 
-    const PageStyle& style = context_.state.style;
+    const PageStyle& style = style_;
     row(Setting::Background).list->setEditText(from_local(style.BGColors));
     row(Setting::Text).list->setEditText(from_local(style.Bgtext));
     row(Setting::Link).list->setEditText(from_local(style.Bglink));
@@ -234,7 +243,8 @@ void BodyDialog::on_browse_clicked() {
 }
 
 void BodyDialog::on_ok_clicked() {
-    PageStyle& style = context_.state.style;
+    StyleChoice choice{style_, save_check_->isChecked(), {}};
+    PageStyle& style = choice.style;
     style.BackgroundImage = to_local(image_edit_->text());
     style.BGColors = to_local(row(Setting::Background).list->currentText());
     style.Bgtext = to_local(row(Setting::Text).list->currentText());
@@ -246,16 +256,25 @@ void BodyDialog::on_ok_clicked() {
     style.body_tag =
         compose_body_tag(style.BackgroundImage, style.BGColors, style.Bgtext, style.Bglink,
                          style.Bgvlink, style.Bgalink, style.Bgleftmargin, style.Bgtopmargin);
-    if (save_check_->isChecked()) {
-        ControlValues controls;
+    if (choice.save) {
         for (std::size_t n = 0; n < rows_.size(); ++n) {
-            controls[kBodyColorIndexKeys.at(n)] = rows_[n].button->color_integer();
+            choice.controls[kBodyColorIndexKeys.at(n)] = rows_[n].button->color_integer();
         }
-        save_section_or_warn(context_, this, kBodySection, controls);
     }
+    emit style_accepted(choice);
     close();
 }
 
 void BodyDialog::on_cancel_clicked() { close(); }
+
+BodyDialog* open_body_dialog(const DialogContext& context) {
+    auto* dialog = new BodyDialog(context, context.state.style);
+    // The dialog is the connection's context: it may be accepted after the main window has gone.
+    QObject::connect(dialog, &BodyDialog::style_accepted, dialog,
+                     [context, dialog](const StyleChoice& choice) {
+                         apply_style_choice(context, dialog, kEditedMembers, kBodySection, choice);
+                     });
+    return dialog;
+}
 
 }  // namespace bookloom

@@ -22,7 +22,9 @@ class ColorButton;
 class BodyDialog final : public QDialog {
     Q_OBJECT
   public:
-    explicit BodyDialog(const DialogContext& context);
+    // Opens on `style`. OK hands the edited values out through style_accepted; the dialog
+    // changes no style itself.
+    BodyDialog(const DialogContext& context, PageStyle style);
 
     // One colour setting: its list, its button and the preview labels it colours.
     enum class Setting { Background, Text, Link, VisitedLink, ActiveLink };
@@ -32,6 +34,9 @@ class BodyDialog final : public QDialog {
     void on_browse_clicked();                     // Browse
     void on_ok_clicked();                         // OK
     void on_cancel_clicked();                     // Cancel
+
+  signals:
+    void style_accepted(const bookloom::StyleChoice& choice);
 
   private:
     struct Row {
@@ -46,6 +51,7 @@ class BodyDialog final : public QDialog {
     void preview(Setting setting, const QColor& color);
 
     DialogContext context_;
+    PageStyle style_;           // the values it opened on
     ColorPicker color_picker_;  // CommonDialog1
 
     QLineEdit* image_edit_ = nullptr;        // BackgroundImage
@@ -56,5 +62,9 @@ class BodyDialog final : public QDialog {
     std::array<Row, 5> rows_{};
     QCheckBox* save_check_ = nullptr;  // SaveSettingsChk
 };
+
+// A Body dialog on the program's style whose OK is taken into it, and saved when asked: the one
+// the main window opens. It keeps working after the main window has closed.
+[[nodiscard]] BodyDialog* open_body_dialog(const DialogContext& context);
 
 }  // namespace bookloom

@@ -48,4 +48,11 @@ bool save_section_or_warn(const DialogContext& context, QWidget* parent,
     return false;
 }
 
+void apply_style_choice(const DialogContext& context, QWidget* parent, StyleMembers members,
+                        const SectionTable& section, const StyleChoice& choice) {
+    for (std::string PageStyle::*member : members)
+        context.state.style.*member = choice.style.*member;
+    if (choice.save) save_section_or_warn(context, parent, section, choice.controls);
+}
+
 }  // namespace bookloom

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
+#include "style/page_style.h"
 #include "style/settings.h"
 
 namespace bookloom {
@@ -48,5 +50,21 @@ void place_on_main_window(QWidget* dialog, const DialogContext& context);
 // the reason. Returns true when the section was written.
 bool save_section_or_warn(const DialogContext& context, QWidget* parent,
                           const SectionTable& section, const ControlValues& controls);
+
+// What a style dialog hands out when its OK is pressed.
+struct StyleChoice {
+    PageStyle style;         // the values it opened on, with those it edits changed
+    bool save = false;       // its save box was ticked
+    ControlValues controls;  // what its section stores from the controls (colours, options)
+};
+
+// The PageStyle members one dialog edits. Only these are taken from what it hands out: another
+// dialog may have changed the others while it was open.
+using StyleMembers = std::span<std::string PageStyle::*const>;
+
+// Takes `members` of the choice into the program's style and, when asked, saves `section`; a
+// failed save is reported over `parent`, and the choices still apply for this run.
+void apply_style_choice(const DialogContext& context, QWidget* parent, StyleMembers members,
+                        const SectionTable& section, const StyleChoice& choice);
 
 }  // namespace bookloom

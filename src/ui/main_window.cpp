@@ -515,7 +515,7 @@ DialogContext MainWindow::dialog_context() {
 }
 
 void MainWindow::on_body_clicked() {
-    if (!body_) body_ = new BodyDialog(dialog_context());
+    if (!body_) body_ = open_body_dialog(dialog_context());
     bring_to_front(body_);
 }
 

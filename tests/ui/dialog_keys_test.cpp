@@ -72,7 +72,7 @@ TEST_F(DialogKeysTest, EscapeClosesEveryDialogAndAppliesNothing) {
         const char* box;  // a text field to change first, when the window has one
     };
     const Case cases[] = {
-        {"Body", [](const DialogContext& context) { return new BodyDialog(context); },
+        {"Body", [](const DialogContext& context) { return open_body_dialog(context); },
          "tmarginTxt"},
         {"Table", [](const DialogContext& context) { return new TableDialog(context); }, "Text2"},
         {"Font", [](const DialogContext& context) { return new FontDialog(context, {"Arial"}); },
@@ -107,7 +107,7 @@ TEST_F(DialogKeysTest, EscapeClosesEveryDialogAndAppliesNothing) {
 }
 
 TEST_F(DialogKeysTest, ReturnInATextFieldPressesOk) {
-    open([&] { return new BodyDialog(context_); });
+    open([&] { return open_body_dialog(context_); });
     auto* margin = child<QLineEdit>("tmarginTxt");
     margin->clear();
     margin->setFocus();
@@ -143,9 +143,9 @@ TEST_F(DialogKeysTest, ReturnPressesTheFocusedButton) {
          "Command2", true, 0},
         {"Table Color", [](const DialogContext& context) { return new TableDialog(context); },
          "tblBGcolorCmd", false, 1},
-        {"Body Cancel", [](const DialogContext& context) { return new BodyDialog(context); },
+        {"Body Cancel", [](const DialogContext& context) { return open_body_dialog(context); },
          "Command2", true, 0},
-        {"Body Color", [](const DialogContext& context) { return new BodyDialog(context); },
+        {"Body Color", [](const DialogContext& context) { return open_body_dialog(context); },
          "LinkCmd", false, 1},
         {"Font Cancel",
          [](const DialogContext& context) { return new FontDialog(context, {"Arial"}); },
@@ -230,7 +230,7 @@ TEST(WindowRoles, AssistiveTechnologySeesEachWindowByRoleAndTitle) {
         const char* title;
     };
     const Case cases[] = {
-        {[&] { return new BodyDialog(context); }, QAccessible::Dialog, "Body"},
+        {[&] { return open_body_dialog(context); }, QAccessible::Dialog, "Body"},
         {[&] { return new TableDialog(context); }, QAccessible::Dialog, "Table"},
         {[&] { return new FontDialog(context, {"Arial"}); }, QAccessible::Dialog, "Font"},
         {[&] { return new BrowseWindow(folder, nullptr, nullptr); }, QAccessible::Dialog, "Browse"},

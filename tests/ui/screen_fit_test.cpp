@@ -68,7 +68,7 @@ TEST(KeepOnScreen, StyleDialogsOnAMainWindowNearTheCornerStayOnScreen) {
     const DialogContext context{
         state, dialogs, QString::fromStdString(dir.path().string()), &main_window, {}};
     const std::pair<const char*, std::function<QWidget*()>> dialogs_to_open[] = {
-        {"Body", [&] { return new BodyDialog(context); }},
+        {"Body", [&] { return open_body_dialog(context); }},
         {"Table", [&] { return new TableDialog(context); }},
         {"Font", [&] { return new FontDialog(context, {"Arial"}); }},
     };

@@ -50,7 +50,7 @@ class ProgramWindows {
     ProgramWindows() {
         main_ = std::make_unique<MainWindow>(state_, dialogs_, folder());
         add(main_.get());
-        add(new BodyDialog(context_));
+        add(open_body_dialog(context_));
         add(new TableDialog(context_));
         add(new FontDialog(context_, {QStringLiteral("Arial"), QStringLiteral("Times")}));
         add(new BrowseWindow(folder(), nullptr, nullptr));
