@@ -62,6 +62,10 @@ struct StyleChoice {
 // dialog may have changed the others while it was open.
 using StyleMembers = std::span<std::string PageStyle::*const>;
 
+// Takes `members` of `style` into the program's style.
+void apply_style_members(const DialogContext& context, StyleMembers members,
+                         const PageStyle& style);
+
 // Takes `members` of the choice into the program's style and, when asked, saves `section`; a
 // failed save is reported over `parent`, and the choices still apply for this run.
 void apply_style_choice(const DialogContext& context, QWidget* parent, StyleMembers members,

@@ -520,7 +520,7 @@ void MainWindow::on_body_clicked() {
 }
 
 void MainWindow::on_table_clicked() {
-    if (!table_) table_ = new TableDialog(dialog_context());
+    if (!table_) table_ = open_table_dialog(dialog_context());
     bring_to_front(table_);
 }
 

@@ -46,6 +46,13 @@ QPushButton* button(QPushButton* widget, const char* name, int left, int top, in
     return widget;
 }
 
+// What a picked colour changes at once, and what OK changes.
+constexpr std::string PageStyle::*kAtOnceMembers[] = {&PageStyle::tablebgcolor};
+constexpr std::string PageStyle::*kEditedMembers[] = {
+    &PageStyle::tableimage,  &PageStyle::tablebgcolor, &PageStyle::tablewidth,
+    &PageStyle::tableborder, &PageStyle::tablespacing, &PageStyle::tablepadding,
+    &PageStyle::table_tag};
+
 // An empty border, spacing or padding box stands for the number 0.
 std::string number_or_zero(const QString& text) {
     return text.isEmpty() ? std::string("0") : to_local(text);
@@ -53,8 +60,11 @@ std::string number_or_zero(const QString& text) {
 
 }  // namespace
 
-TableDialog::TableDialog(const DialogContext& context)
-    : QDialog(nullptr, kDialogWindowFlags), context_(context), color_picker_(context_.dialogs) {
+TableDialog::TableDialog(const DialogContext& context, PageStyle style)
+    : QDialog(nullptr, kDialogWindowFlags),
+      context_(context),
+      style_(std::move(style)),
+      color_picker_(context_.dialogs) {
     set_up_dialog_window(this, "Form4", QStringLiteral("Table"), kClientWidth, kClientHeight);
     build_controls();
     fit_captions(this);
@@ -105,7 +115,7 @@ void TableDialog::show_style() {
     place_on_main_window(this, context_);
     for (int width = 100; width >= 50; width -= 5) width_list_->addItem(QString::number(width));
 
-    const PageStyle& style = context_.state.style;
+    const PageStyle& style = style_;
     image_edit_->setText(from_local(style.tableimage));
     color_edit_->setText(from_local(style.tablebgcolor));
     spacing_edit_->setText(from_local(style.tablespacing));
@@ -121,7 +131,8 @@ void TableDialog::on_color_clicked() {
     const ColorValue chosen = color_picker_.color();
     color_button_->set_color_integer(static_cast<std::int32_t>(chosen));
     // The style takes the bare digits at once; the box shows them with "#", which OK takes over.
-    context_.state.style.tablebgcolor = to_html_color(chosen);
+    style_.tablebgcolor = to_html_color(chosen);
+    emit style_edited(style_);
     color_edit_->setText(from_local(html_color_text(chosen)));
 }
 
@@ -135,7 +146,8 @@ void TableDialog::on_browse_clicked() {
 }
 
 void TableDialog::on_ok_clicked() {
-    PageStyle& style = context_.state.style;
+    StyleChoice choice{style_, save_check_->isChecked(), {}};
+    PageStyle& style = choice.style;
     style.tablebgcolor = to_local(color_edit_->text());
     style.tablewidth = to_local(width_list_->currentText());
     style.tableborder = number_or_zero(border_edit_->text());
@@ -145,11 +157,23 @@ void TableDialog::on_ok_clicked() {
     style.table_tag =
         compose_dialog_table_tag(style.tableimage, style.tablebgcolor, style.tableborder,
                                  style.tablespacing, style.tablepadding, style.tablewidth);
-    // A failed save has been reported; the choices still apply for this run.
-    if (save_check_->isChecked()) save_section_or_warn(context_, this, kTableSection, {});
+    emit style_accepted(choice);
     close();
 }
 
 void TableDialog::on_cancel_clicked() { close(); }
+
+TableDialog* open_table_dialog(const DialogContext& context) {
+    auto* dialog = new TableDialog(context, context.state.style);
+    // The dialog is the connections' context: it may be used after the main window has gone.
+    QObject::connect(dialog, &TableDialog::style_edited, dialog, [context](const PageStyle& style) {
+        apply_style_members(context, kAtOnceMembers, style);
+    });
+    QObject::connect(dialog, &TableDialog::style_accepted, dialog,
+                     [context, dialog](const StyleChoice& choice) {
+                         apply_style_choice(context, dialog, kEditedMembers, kTableSection, choice);
+                     });
+    return dialog;
+}
 
 }  // namespace bookloom

@@ -15,12 +15,19 @@ namespace bookloom {
 class ColorButton;
 
 // The Table dialog: background image and colour, width, border, spacing and padding of the table
-// that wraps the text of every page. Its boxes start from PageStyle; OK takes them back, composes
-// the table tag and, when asked, saves the "Table" section.
+// that wraps the text of every page. Its boxes start from the style it is given; OK hands them
+// out with the composed table tag and whether to save the "Table" section.
 class TableDialog final : public QDialog {
     Q_OBJECT
   public:
-    explicit TableDialog(const DialogContext& context);
+    // Opens on `style`. A picked colour is handed out at once through style_edited, the boxes
+    // on OK through style_accepted; the dialog changes no style itself.
+    TableDialog(const DialogContext& context, PageStyle style);
+
+  signals:
+    // A colour was picked: it applies at once, as bare digits, even if the dialog is cancelled.
+    void style_edited(const bookloom::PageStyle& style);
+    void style_accepted(const bookloom::StyleChoice& choice);
 
   private:
     void build_controls();
@@ -32,6 +39,7 @@ class TableDialog final : public QDialog {
     void on_cancel_clicked();
 
     DialogContext context_;
+    PageStyle style_;           // the values it opened on, with a picked colour
     ColorPicker color_picker_;  // CommonDialog1
 
     QLineEdit* image_edit_ = nullptr;       // tblbgimageTxt
@@ -46,5 +54,9 @@ class TableDialog final : public QDialog {
     QPushButton* ok_button_ = nullptr;      // Command1
     QPushButton* cancel_button_ = nullptr;  // Command2
 };
+
+// A Table dialog on the program's style, which takes in what it hands out and saves the section
+// when asked: the one the main window opens. It keeps working after the main window has closed.
+[[nodiscard]] TableDialog* open_table_dialog(const DialogContext& context);
 
 }  // namespace bookloom

@@ -74,7 +74,7 @@ TEST_F(DialogKeysTest, EscapeClosesEveryDialogAndAppliesNothing) {
     const Case cases[] = {
         {"Body", [](const DialogContext& context) { return open_body_dialog(context); },
          "tmarginTxt"},
-        {"Table", [](const DialogContext& context) { return new TableDialog(context); }, "Text2"},
+        {"Table", [](const DialogContext& context) { return open_table_dialog(context); }, "Text2"},
         {"Font", [](const DialogContext& context) { return new FontDialog(context, {"Arial"}); },
          "Text2"},
         {"About",
@@ -118,7 +118,7 @@ TEST_F(DialogKeysTest, ReturnInATextFieldPressesOk) {
     EXPECT_NE(state_.style.body_tag.find("topmargin = \"12\""), std::string::npos)
         << state_.style.body_tag;
 
-    open([&] { return new TableDialog(context_); });
+    open([&] { return open_table_dialog(context_); });
     auto* border = child<QLineEdit>("Text2");
     border->clear();
     border->setFocus();
@@ -137,11 +137,11 @@ TEST_F(DialogKeysTest, ReturnPressesTheFocusedButton) {
         int color_dialogs;  // the colour dialog opened this often
     };
     const Case cases[] = {
-        {"Table OK", [](const DialogContext& context) { return new TableDialog(context); },
+        {"Table OK", [](const DialogContext& context) { return open_table_dialog(context); },
          "Command1", true, 0},
-        {"Table Cancel", [](const DialogContext& context) { return new TableDialog(context); },
+        {"Table Cancel", [](const DialogContext& context) { return open_table_dialog(context); },
          "Command2", true, 0},
-        {"Table Color", [](const DialogContext& context) { return new TableDialog(context); },
+        {"Table Color", [](const DialogContext& context) { return open_table_dialog(context); },
          "tblBGcolorCmd", false, 1},
         {"Body Cancel", [](const DialogContext& context) { return open_body_dialog(context); },
          "Command2", true, 0},
@@ -175,7 +175,7 @@ TEST_F(DialogKeysTest, ReturnPressesTheFocusedButton) {
 }
 
 TEST_F(DialogKeysTest, TableOkOnReturnComposesTheTableTag) {
-    open([&] { return new TableDialog(context_); });
+    open([&] { return open_table_dialog(context_); });
     press(child<QPushButton>("Command1"), Qt::Key_Return);
     expect_closed();
     EXPECT_FALSE(state_.style.table_tag.empty());
@@ -231,7 +231,7 @@ TEST(WindowRoles, AssistiveTechnologySeesEachWindowByRoleAndTitle) {
     };
     const Case cases[] = {
         {[&] { return open_body_dialog(context); }, QAccessible::Dialog, "Body"},
-        {[&] { return new TableDialog(context); }, QAccessible::Dialog, "Table"},
+        {[&] { return open_table_dialog(context); }, QAccessible::Dialog, "Table"},
         {[&] { return new FontDialog(context, {"Arial"}); }, QAccessible::Dialog, "Font"},
         {[&] { return new BrowseWindow(folder, nullptr, nullptr); }, QAccessible::Dialog, "Browse"},
         {[] {

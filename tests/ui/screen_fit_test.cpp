@@ -69,7 +69,7 @@ TEST(KeepOnScreen, StyleDialogsOnAMainWindowNearTheCornerStayOnScreen) {
         state, dialogs, QString::fromStdString(dir.path().string()), &main_window, {}};
     const std::pair<const char*, std::function<QWidget*()>> dialogs_to_open[] = {
         {"Body", [&] { return open_body_dialog(context); }},
-        {"Table", [&] { return new TableDialog(context); }},
+        {"Table", [&] { return open_table_dialog(context); }},
         {"Font", [&] { return new FontDialog(context, {"Arial"}); }},
     };
     for (const auto& [name, make] : dialogs_to_open) {

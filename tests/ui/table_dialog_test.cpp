@@ -31,7 +31,7 @@ class TableDialogTest : public ::testing::Test {
     TableDialogTest() { main_.move(150, 90); }
 
     void open() {
-        dialog_ = new TableDialog(context_);
+        dialog_ = open_table_dialog(context_);
         dialog_->show();
     }
     void TearDown() override { delete dialog_.data(); }
@@ -190,6 +190,56 @@ TEST_F(TableDialogTest, CancelledPickAppliesBlackAndCancelKeepsTheBareDigits) {
     open();  // the digits come back without "#"; the button shows its ordinary face again
     EXPECT_EQ(text("Text1"), "000000");
     EXPECT_EQ(child<ColorButton>("tblBGcolorCmd")->color_integer(), kDefaultButtonFace);
+}
+
+TEST_F(TableDialogTest, HandsOutAPickedColourAtOnceAndTheBoxesOnOkButChangesNoStyleItself) {
+    PageStyle given;
+    given.tablewidth = "60";
+    given.BGColors = "White";  // not the dialog's: handed back as given
+    dialogs_.colors = {QColor(0x12, 0x34, 0x56)};
+    dialog_ = new TableDialog(context_, given);
+    std::vector<PageStyle> edited;
+    std::vector<StyleChoice> accepted;
+    QObject::connect(dialog_, &TableDialog::style_edited, dialog_,
+                     [&edited](const PageStyle& style) { edited.push_back(style); });
+    QObject::connect(dialog_, &TableDialog::style_accepted, dialog_,
+                     [&accepted](const StyleChoice& choice) { accepted.push_back(choice); });
+    EXPECT_EQ(child<QComboBox>("Combo1")->currentText(), "60");
+    click("tblBGcolorCmd");
+    ASSERT_EQ(edited.size(), 1u);
+    EXPECT_EQ(edited[0].tablebgcolor, "123456");
+    EXPECT_EQ(edited[0].tablewidth, "60");
+    type("Text4", "4");
+    child<QCheckBox>("SSChk")->setChecked(true);
+    click("Command1");
+
+    ASSERT_EQ(accepted.size(), 1u);
+    EXPECT_TRUE(accepted[0].save);
+    EXPECT_EQ(accepted[0].style.tablebgcolor, "#123456");
+    EXPECT_EQ(accepted[0].style.tablespacing, "4");
+    EXPECT_EQ(accepted[0].style.BGColors, "White");
+    EXPECT_EQ(accepted[0].style.table_tag,
+              R"(<table background = "" bgcolor = "#123456" border = "0" cellspacing = "4" )"
+              R"(cellpadding = "0" width = "60%">)");
+    // Nothing was applied or saved: that is for whoever opened it.
+    EXPECT_EQ(state_.style.tablebgcolor, "");
+    EXPECT_EQ(state_.style.table_tag, "");
+    EXPECT_FALSE(std::filesystem::exists(ini_path()));
+}
+
+TEST_F(TableDialogTest, ColourAndOkTakeOnlyTheTableValuesSoOtherDialogsChangesStay) {
+    dialogs_.colors = {QColor(0x12, 0x34, 0x56)};
+    open();
+    // Another dialog's OK while this one is open.
+    state_.style.BGColors = "Teal";
+    state_.style.body_tag = "<body teal>";
+    click("tblBGcolorCmd");
+    EXPECT_EQ(state_.style.tablebgcolor, "123456");
+    EXPECT_EQ(state_.style.BGColors, "Teal");
+    click("Command1");
+    EXPECT_EQ(state_.style.tablebgcolor, "#123456");
+    EXPECT_EQ(state_.style.BGColors, "Teal");
+    EXPECT_EQ(state_.style.body_tag, "<body teal>");
 }
 
 TEST_F(TableDialogTest, BrowseFillsTheImageBoxHoweverItCloses) {

@@ -51,7 +51,7 @@ class ProgramWindows {
         main_ = std::make_unique<MainWindow>(state_, dialogs_, folder());
         add(main_.get());
         add(open_body_dialog(context_));
-        add(new TableDialog(context_));
+        add(open_table_dialog(context_));
         add(new FontDialog(context_, {QStringLiteral("Arial"), QStringLiteral("Times")}));
         add(new BrowseWindow(folder(), nullptr, nullptr));
         add(new AboutBox(QStringLiteral("bookloom"), {1, 0, 0}));
