@@ -19,6 +19,8 @@ struct AppState;
 
 // What a style dialog works with, handed in when it is created.
 struct DialogContext {
+    // The program's records. The dialogs themselves never touch them: they get a copy of the
+    // style and hand their values out; only the open_*_dialog functions take those in.
     AppState& state;
     DialogServices& dialogs;
     QString program_folder;

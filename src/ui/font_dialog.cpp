@@ -37,6 +37,15 @@ QString latin1(std::string_view text) {
 constexpr int kCreatedHeadSize = 0;  // "H1"
 constexpr int kCreatedFontSize = 2;  // "Standard"
 
+// What applies at once, and what OK changes.
+constexpr std::string PageStyle::*kAtOnceMembers[] = {
+    &PageStyle::heading_level, &PageStyle::text_size, &PageStyle::HeadingColor};
+constexpr std::string PageStyle::*kEditedMembers[] = {
+    &PageStyle::heading_level, &PageStyle::text_size,     &PageStyle::HeadingColor,
+    &PageStyle::heading_open,  &PageStyle::heading_close, &PageStyle::heading_font_tag,
+    &PageStyle::text_font_tag, &PageStyle::Head1stFont,   &PageStyle::Head2ndFont,
+    &PageStyle::FirstFont,     &PageStyle::SecondFont};
+
 // Options sit inside their frame; these are their tops there, in the order of their index.
 constexpr std::array<int, 6> kHeadSizeTops = {360, 720, 1080, 1440, 1800, 2160};
 constexpr std::array<int, 5> kFontSizeTops = {360, 840, 1320, 1800, 2280};
@@ -97,8 +106,11 @@ int selected_index(const std::array<QRadioButton*, N>& options) {
 
 }  // namespace
 
-FontDialog::FontDialog(const DialogContext& context, QStringList families)
-    : QDialog(nullptr, kDialogWindowFlags), context_(context), color_picker_(context.dialogs) {
+FontDialog::FontDialog(const DialogContext& context, PageStyle style, QStringList families)
+    : QDialog(nullptr, kDialogWindowFlags),
+      context_(context),
+      style_(std::move(style)),
+      color_picker_(context.dialogs) {
     set_up_dialog_window(this, "Form5", QStringLiteral("Font"), kClientWidth, kClientHeight);
     build_controls();
     fit_captions(this);
@@ -203,7 +215,7 @@ void FontDialog::load_settings(QStringList families) {
         list->addItems(names);
     }
 
-    const PageStyle& style = context_.state.style;
+    const PageStyle& style = style_;
     heading_font_list_->setEditText(from_local(style.Head1stFont));
     heading_second_font_list_->setEditText(from_local(style.Head2ndFont));
     text_font_list_->setEditText(from_local(style.FirstFont));
@@ -228,11 +240,13 @@ void FontDialog::on_heading_font_changed() { heading_second_font_list_->setEnabl
 void FontDialog::on_text_font_changed() { text_second_font_list_->setEnabled(true); }
 
 void FontDialog::on_heading_size_changed(int index) {
-    context_.state.style.heading_level = to_local(heading_size_options_.at(index)->text());
+    style_.heading_level = to_local(heading_size_options_.at(index)->text());
+    emit style_edited(style_);
 }
 
 void FontDialog::on_text_size_changed(int index) {
-    context_.state.style.text_size = to_local(text_size_options_.at(index)->text());
+    style_.text_size = to_local(text_size_options_.at(index)->text());
+    emit style_edited(style_);
 }
 
 void FontDialog::on_heading_color_clicked() {
@@ -241,13 +255,14 @@ void FontDialog::on_heading_color_clicked() {
     if (!color_picker_.show_color(this)) return;
     const ColorValue color = color_picker_.color();
     heading_color_button_->set_color_integer(static_cast<std::int32_t>(color));
-    PageStyle& style = context_.state.style;
-    style.HeadingColor = html_color_text(color);
-    heading_color_edit_->setText(from_local(style.HeadingColor));
+    style_.HeadingColor = html_color_text(color);
+    heading_color_edit_->setText(from_local(style_.HeadingColor));
+    emit style_edited(style_);
 }
 
 void FontDialog::on_ok_clicked() {
-    PageStyle& style = context_.state.style;
+    StyleChoice choice{style_, save_check_->isChecked(), {}};
+    PageStyle& style = choice.style;
     if (style.heading_level.empty()) style.heading_level = "H1";
     if (style.text_size.empty() || style.text_size == "Standard") style.text_size = "3";
     set_heading_level(style, style.heading_level);
@@ -256,7 +271,7 @@ void FontDialog::on_ok_clicked() {
     const std::string head2 = to_local(heading_second_font_list_->currentText());
     const std::string first = to_local(text_font_list_->currentText());
     const std::string second = to_local(text_second_font_list_->currentText());
-    // The colour the Color button set; what is typed into heading_color_edit_ does not count.
+    // The colour the Color button set; what is typed into its box does not count.
     style.heading_font_tag = compose_heading_font_tag(head1, head2, style.HeadingColor);
     style.text_font_tag = compose_text_font_tag(first, second, style.text_size);
 
@@ -267,16 +282,30 @@ void FontDialog::on_ok_clicked() {
     style.FirstFont = first;
     style.SecondFont = second;
 
-    if (save_check_->isChecked()) {
-        // The choices apply for this run even when they cannot be stored.
-        save_section_or_warn(context_, this, kFontSection,
-                             {{kHeadingColorIndexKey, heading_color_button_->color_integer()},
-                              {kHeadSizeKey, selected_index(heading_size_options_)},
-                              {kTextSizeKey, selected_index(text_size_options_)}});
+    if (choice.save) {
+        choice.controls = {{kHeadingColorIndexKey, heading_color_button_->color_integer()},
+                           {kHeadSizeKey, selected_index(heading_size_options_)},
+                           {kTextSizeKey, selected_index(text_size_options_)}};
     }
+    emit style_accepted(choice);
     close();
 }
 
 void FontDialog::on_cancel_clicked() { close(); }
+
+FontDialog* open_font_dialog(const DialogContext& context, QStringList families) {
+    auto* dialog = new FontDialog(context, context.state.style, std::move(families));
+    // Selecting the stored options while opening applied at once, before anyone listened.
+    apply_style_members(context, kAtOnceMembers, dialog->style());
+    // The dialog is the connections' context: it may be used after the main window has gone.
+    QObject::connect(dialog, &FontDialog::style_edited, dialog, [context](const PageStyle& style) {
+        apply_style_members(context, kAtOnceMembers, style);
+    });
+    QObject::connect(dialog, &FontDialog::style_accepted, dialog,
+                     [context, dialog](const StyleChoice& choice) {
+                         apply_style_choice(context, dialog, kEditedMembers, kFontSection, choice);
+                     });
+    return dialog;
+}
 
 }  // namespace bookloom

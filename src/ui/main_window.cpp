@@ -535,7 +535,7 @@ void MainWindow::on_fonts_clicked() {
 }
 
 void MainWindow::on_font_menu_clicked() {
-    if (!font_) font_ = new FontDialog(dialog_context());
+    if (!font_) font_ = open_font_dialog(dialog_context());
     bring_to_front(font_);
 }
 

@@ -75,7 +75,7 @@ TEST_F(DialogKeysTest, EscapeClosesEveryDialogAndAppliesNothing) {
         {"Body", [](const DialogContext& context) { return open_body_dialog(context); },
          "tmarginTxt"},
         {"Table", [](const DialogContext& context) { return open_table_dialog(context); }, "Text2"},
-        {"Font", [](const DialogContext& context) { return new FontDialog(context, {"Arial"}); },
+        {"Font", [](const DialogContext& context) { return open_font_dialog(context, {"Arial"}); },
          "Text2"},
         {"About",
          [](const DialogContext&) {
@@ -148,7 +148,7 @@ TEST_F(DialogKeysTest, ReturnPressesTheFocusedButton) {
         {"Body Color", [](const DialogContext& context) { return open_body_dialog(context); },
          "LinkCmd", false, 1},
         {"Font Cancel",
-         [](const DialogContext& context) { return new FontDialog(context, {"Arial"}); },
+         [](const DialogContext& context) { return open_font_dialog(context, {"Arial"}); },
          "Command4", true, 0},
         {"About Cancel",
          [](const DialogContext&) {
@@ -184,7 +184,7 @@ TEST_F(DialogKeysTest, TableOkOnReturnComposesTheTableTag) {
 TEST_F(DialogKeysTest, TabEntersAnOptionGroupAtItsSelectionAndArrowsSelect) {
     // A stored heading level the design does not start with: the third of the group.
     write_file(dir_.path() / "bookloom.ini", "[Font]\nHeadSize=2\n");
-    open([&] { return new FontDialog(context_, {"Arial"}); });
+    open([&] { return open_font_dialog(context_, {"Arial"}); });
     auto* font_dialog = static_cast<FontDialog*>(window_.data());
     const auto options = [font_dialog](const char* frame) {
         return font_dialog->findChild<QWidget*>(frame)->findChildren<QRadioButton*>();
@@ -232,7 +232,7 @@ TEST(WindowRoles, AssistiveTechnologySeesEachWindowByRoleAndTitle) {
     const Case cases[] = {
         {[&] { return open_body_dialog(context); }, QAccessible::Dialog, "Body"},
         {[&] { return open_table_dialog(context); }, QAccessible::Dialog, "Table"},
-        {[&] { return new FontDialog(context, {"Arial"}); }, QAccessible::Dialog, "Font"},
+        {[&] { return open_font_dialog(context, {"Arial"}); }, QAccessible::Dialog, "Font"},
         {[&] { return new BrowseWindow(folder, nullptr, nullptr); }, QAccessible::Dialog, "Browse"},
         {[] {
              return new AboutBox("bookloom", {1, 0, 0});

@@ -70,7 +70,7 @@ TEST(KeepOnScreen, StyleDialogsOnAMainWindowNearTheCornerStayOnScreen) {
     const std::pair<const char*, std::function<QWidget*()>> dialogs_to_open[] = {
         {"Body", [&] { return open_body_dialog(context); }},
         {"Table", [&] { return open_table_dialog(context); }},
-        {"Font", [&] { return new FontDialog(context, {"Arial"}); }},
+        {"Font", [&] { return open_font_dialog(context, {"Arial"}); }},
     };
     for (const auto& [name, make] : dialogs_to_open) {
         QPointer<QWidget> dialog = make();

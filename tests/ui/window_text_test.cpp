@@ -52,7 +52,7 @@ class ProgramWindows {
         add(main_.get());
         add(open_body_dialog(context_));
         add(open_table_dialog(context_));
-        add(new FontDialog(context_, {QStringLiteral("Arial"), QStringLiteral("Times")}));
+        add(open_font_dialog(context_, {QStringLiteral("Arial"), QStringLiteral("Times")}));
         add(new BrowseWindow(folder(), nullptr, nullptr));
         add(new AboutBox(QStringLiteral("bookloom"), {1, 0, 0}));
         auto* help = new HelpViewer;
