@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "ui/dialog_context.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -66,10 +68,6 @@ class BrowseWindow final : public QDialog {
 
 // Shows a Browse window modally over `opener`; the name picked, nothing when cancelled.
 using PickImageFunction = std::function<std::optional<std::string>(QWidget* opener)>;
-// What the image boxes take from a Browse window: the name picked with OK, or after a cancel the
-// name picked last through this function (empty before any), as the boxes of every dialog share
-// one memory of the last pick.
-using BrowseFunction = std::function<std::string(QWidget* opener)>;
 
 // A BrowseFunction over `pick`, keeping the memory of the last pick for all its copies.
 [[nodiscard]] BrowseFunction remembering_last_pick(PickImageFunction pick);

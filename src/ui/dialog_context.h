@@ -17,6 +17,11 @@ namespace bookloom {
 class DialogServices;
 struct AppState;
 
+// Shows the Browse window modally over `opener` and gives what the image box takes: the name
+// picked with OK, or after a cancel the name picked last in this run (empty before any), as the
+// image boxes of every dialog share one memory of the last pick.
+using BrowseFunction = std::function<std::string(QWidget* opener)>;
+
 // What a style dialog works with, handed in when it is created.
 struct DialogContext {
     // The program's records. The dialogs themselves never touch them: they get a copy of the
@@ -26,9 +31,7 @@ struct DialogContext {
     QString program_folder;
     // The main window, whose top-left corner the dialogs take; null once it has closed.
     QPointer<QWidget> main_window;
-    // Shows the Browse window modally over `opener`; the name for the image box: the one picked,
-    // or after a cancel the one picked last in this run.
-    std::function<std::string(QWidget* opener)> browse;
+    BrowseFunction browse;
 
     // The settings file the dialogs load and save: beside the program when one is there,
     // otherwise in the user's configuration folder.

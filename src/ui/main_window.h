@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "ui/dialog_context.h"
+
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -21,7 +23,6 @@ class BodyDialog;
 class DialogServices;
 class FontDialog;
 class TableDialog;
-struct DialogContext;
 class DriveList;
 class FileList;
 class FolderList;
@@ -43,10 +44,6 @@ class StatusPanels final : public QWidget {
 class MainWindow final : public QMainWindow {
     Q_OBJECT
   public:
-    // Shows the Browse window modally over the dialog that asks for it; the name for the image
-    // box (see BrowseFunction in browse_window.h).
-    using BrowseFunction = std::function<std::string(QWidget* opener)>;
-
     // Without `browse`, the real Browse window is used.
     MainWindow(AppState& state, DialogServices& dialogs, QString program_folder,
                BrowseFunction browse = {});
