@@ -369,10 +369,9 @@ int convert(const Job& job, const Options& options, const ConversionOptions& bas
         conversion.output = &*pages;
     }
     // Each book as if it were converted alone: the style as loaded, an empty line store.
-    PageStyle style = loaded;
     Book book;
     const RunOutcome outcome =
-        run_conversion(book, style, ui, job.folder, job.file_name, conversion);
+        run_conversion(book, loaded, ui, job.folder, job.file_name, conversion);
     switch (outcome) {
         case RunOutcome::Complete:
             if (options.list && options.whole_book) list_pages(book.whole_book, ui);

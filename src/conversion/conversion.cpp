@@ -53,17 +53,20 @@ std::string RunContext::book_path(std::string_view name) const {
     return path;
 }
 
-RunOutcome run_conversion(Book& book, PageStyle& style, FrontEnd& ui, std::string folder,
+RunOutcome run_conversion(Book& book, const PageStyle& style, FrontEnd& ui, std::string folder,
                           std::string_view file_name, RunScope scope) {
     ConversionOptions options;
     options.scope = scope;
     return run_conversion(book, style, ui, std::move(folder), file_name, options);
 }
 
-RunOutcome run_conversion(Book& book, PageStyle& style, FrontEnd& ui, std::string folder,
-                          std::string_view file_name, const ConversionOptions& options) {
+void forget_after_convert(PageStyle& style) {
     // The image is cleared from the stored values only; the composed body tag keeps it.
     style.BackgroundImage.clear();
+}
+
+RunOutcome run_conversion(Book& book, const PageStyle& style, FrontEnd& ui, std::string folder,
+                          std::string_view file_name, const ConversionOptions& options) {
     book.book_count = 0;
     book.chapter_count = 0;
     book.left_out = {};

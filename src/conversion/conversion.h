@@ -58,13 +58,19 @@ class BusyGuard {
     RunContext& run_;
 };
 
-// The Convert command: clears the body background image and the run's counts and outputs, then
-// reads `file_name` in `folder` and converts it. The one failure handler shows the conversion
-// error message; pages written before a failure stay.
-RunOutcome run_conversion(Book& book, PageStyle& style, FrontEnd& ui, std::string folder,
+// The Convert command: clears the run's counts and outputs, then reads `file_name` in `folder` and
+// converts it. The one failure handler shows the conversion error message; pages written before a
+// failure stay. The style is only read; what the command changes in it is left to the caller
+// (see forget_after_convert).
+RunOutcome run_conversion(Book& book, const PageStyle& style, FrontEnd& ui, std::string folder,
                           std::string_view file_name, RunScope scope = RunScope::Convert);
-RunOutcome run_conversion(Book& book, PageStyle& style, FrontEnd& ui, std::string folder,
+RunOutcome run_conversion(Book& book, const PageStyle& style, FrontEnd& ui, std::string folder,
                           std::string_view file_name, const ConversionOptions& options);
+
+// What a Convert command changes in a style that outlives it, whatever the run's outcome: the
+// stored body background image is forgotten, while the body tag composed from it keeps it. A
+// caller that keeps no style between runs (the command line) needs nothing.
+void forget_after_convert(PageStyle& style);
 
 // Reads the file into the line store, then runs detection and (for Convert) the writers.
 RunOutcome openfile(RunContext& run, std::string_view file_name, RunScope scope);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "conversion/book.h"
 #include "style/page_style.h"
 
@@ -12,7 +10,6 @@ namespace bookloom {
 struct AppState {
     Book book;
     PageStyle style;
-    std::string picked_image;  // the bare file name of the last confirmed Browse window
 };
 
 }  // namespace bookloom

@@ -60,6 +60,12 @@ constexpr std::array<SampleDesign, 4> kSamples = {{
     {"Label11", "Active Link Color", 255, 2640},
 }};
 
+// What OK changes in the style.
+constexpr std::string PageStyle::*kEditedMembers[] = {
+    &PageStyle::BackgroundImage, &PageStyle::BGColors,     &PageStyle::Bgtext,
+    &PageStyle::Bglink,          &PageStyle::Bgalink,      &PageStyle::Bgvlink,
+    &PageStyle::Bgtopmargin,     &PageStyle::Bgleftmargin, &PageStyle::body_tag};
+
 // The settings table keeps the index keys of the button colours in Setting order.
 static_assert(kBodyColorIndexKeys.size() == kRows.size());
 
@@ -71,24 +77,27 @@ QLabel* right_label(QWidget* parent, const char* caption) {
 
 }  // namespace
 
-BodyDialog::BodyDialog(const DialogContext& context)
-    : QDialog(nullptr, kDialogWindowFlags), context_(context), CommonDialog1(context.dialogs) {
+BodyDialog::BodyDialog(const DialogContext& context, PageStyle style)
+    : QDialog(nullptr, kDialogWindowFlags),
+      context_(context),
+      style_(std::move(style)),
+      color_picker_(context.dialogs) {
     set_up_dialog_window(this, "Form3", QStringLiteral("Body"), 7650, 4920);
     build_controls();
     fit_captions(this);
-    Form_Load();
+    load_settings();
 }
 
 void BodyDialog::build_controls() {
     place(right_label(this, "Background Image"), "Label2", 0, 240, 1455, 255);
-    BackgroundImage = place(new QLineEdit(this), "BackgroundImage", 1680, 240, 2175, 285);
-    BackgroundImage->setAccessibleName("Background Image");
-    auto* Command3 = place(new QPushButton("Browse", this), "Command3", 4200, 240, 855, 315);
-    connect(Command3, &QPushButton::clicked, this, &BodyDialog::Command3_Click);
+    image_edit_ = place(new QLineEdit(this), "BackgroundImage", 1680, 240, 2175, 285);
+    image_edit_->setAccessibleName("Background Image");
+    auto* browse_button = place(new QPushButton("Browse", this), "Command3", 4200, 240, 855, 315);
+    connect(browse_button, &QPushButton::clicked, this, &BodyDialog::on_browse_clicked);
 
-    Label6 = place(new QLabel(this), "Label6", 5400, 600, 1935, 2415);
-    Label6->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Label6->setAutoFillBackground(true);
+    preview_panel_ = place(new QLabel(this), "Label6", 5400, 600, 1935, 2415);
+    preview_panel_->setFrameStyle(QFrame::Box | QFrame::Plain);
+    preview_panel_->setAutoFillBackground(true);
     for (std::size_t n = 0; n < kSamples.size(); ++n) {
         const SampleDesign& design = kSamples[n];
         samples_[n] =
@@ -111,32 +120,34 @@ void BodyDialog::build_controls() {
         button->setAccessibleName(QString("Color: %1").arg(design.caption));
         rows_[n] = {list, button};
         const auto setting = static_cast<Setting>(n);
-        connect(list, &QComboBox::activated, this, [this, setting] { List_Click(setting); });
-        connect(button, &QPushButton::clicked, this, [this, setting] { Color_Click(setting); });
+        connect(list, &QComboBox::activated, this,
+                [this, setting] { on_color_list_changed(setting); });
+        connect(button, &QPushButton::clicked, this,
+                [this, setting] { on_color_clicked(setting); });
     }
 
     place(new QLabel("Top Margin", this), "TopMarginlbl", 360, 3120, 1095, 255);
-    tmarginTxt = place(new QLineEdit("0", this), "tmarginTxt", 1680, 3120, 2175, 285);
-    tmarginTxt->setAccessibleName("Top Margin");
+    top_margin_edit_ = place(new QLineEdit("0", this), "tmarginTxt", 1680, 3120, 2175, 285);
+    top_margin_edit_->setAccessibleName("Top Margin");
     place(new QLabel("Left Margin", this), "Label5", 360, 3600, 1095, 255);
-    lMarginTxt = place(new QLineEdit("0", this), "lMarginTxt", 1680, 3600, 2175, 285);
-    lMarginTxt->setAccessibleName("Left Margin");
+    left_margin_edit_ = place(new QLineEdit("0", this), "lMarginTxt", 1680, 3600, 2175, 285);
+    left_margin_edit_->setAccessibleName("Left Margin");
 
-    auto* Command1 = place(new QPushButton("OK", this), "Command1", 480, 4320, 1335, 255);
-    auto* Command2 = place(new QPushButton("Cancel", this), "Command2", 2280, 4320, 1335, 255);
-    SaveSettingsChk = place(new QCheckBox("Save Setting on Exit", this), "SaveSettingsChk", 4440,
-                            4320, 2295, 255);
-    Command1->setDefault(true);  // Return in a box presses OK
-    connect(Command1, &QPushButton::clicked, this, &BodyDialog::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &BodyDialog::Command2_Click);
-    Label6->lower();
+    auto* ok_button = place(new QPushButton("OK", this), "Command1", 480, 4320, 1335, 255);
+    auto* cancel_button = place(new QPushButton("Cancel", this), "Command2", 2280, 4320, 1335, 255);
+    save_check_ = place(new QCheckBox("Save Setting on Exit", this), "SaveSettingsChk", 4440, 4320,
+                        2295, 255);
+    ok_button->setDefault(true);  // Return in a box presses OK
+    connect(ok_button, &QPushButton::clicked, this, &BodyDialog::on_ok_clicked);
+    connect(cancel_button, &QPushButton::clicked, this, &BodyDialog::on_cancel_clicked);
+    preview_panel_->lower();
 }
 
 const BodyDialog::Row& BodyDialog::row(Setting setting) const {
     return rows_[static_cast<std::size_t>(setting)];
 }
 
-void BodyDialog::Form_Load() {
+void BodyDialog::load_settings() {
     place_on_main_window(this, context_);
     // The settings file is read once per opening; one that cannot be read shows as empty.
     const StoredStyle stored = read_stored_style(context_.settings_file());
@@ -155,22 +166,22 @@ void BodyDialog::Form_Load() {
             row(setting).button->set_color_integer(*value);
     }
 
-    const PageStyle& style = context_.state.style;
+    const PageStyle& style = style_;
     row(Setting::Background).list->setEditText(from_local(style.BGColors));
     row(Setting::Text).list->setEditText(from_local(style.Bgtext));
     row(Setting::Link).list->setEditText(from_local(style.Bglink));
     row(Setting::ActiveLink).list->setEditText(from_local(style.Bgalink));
     row(Setting::VisitedLink).list->setEditText(from_local(style.Bgvlink));
-    tmarginTxt->setText(from_local(style.Bgtopmargin));
-    lMarginTxt->setText(from_local(style.Bgleftmargin));
+    top_margin_edit_->setText(from_local(style.Bgtopmargin));
+    left_margin_edit_->setText(from_local(style.Bgleftmargin));
 
-    set_back_color(Label6, row(Setting::Background).button->shown_color());
+    set_back_color(preview_panel_, row(Setting::Background).button->shown_color());
     for (const Setting setting :
          {Setting::Text, Setting::Link, Setting::VisitedLink, Setting::ActiveLink}) {
         set_fore_color(samples_[static_cast<std::size_t>(setting) - 1],
                        row(setting).button->shown_color());
     }
-    BackgroundImage->setText(from_local(style.BackgroundImage));
+    image_edit_->setText(from_local(style.BackgroundImage));
 
     QStringList names;
     for (const NamedColor& color : kColorNames)
@@ -188,30 +199,30 @@ void BodyDialog::Form_Load() {
 
 void BodyDialog::preview(Setting setting, const QColor& color) {
     if (setting == Setting::Background) {
-        set_back_color(Label6, color);
+        set_back_color(preview_panel_, color);
         for (QLabel* sample : samples_) set_back_color(sample, color);
         return;
     }
     set_fore_color(samples_[static_cast<std::size_t>(setting) - 1], color);
 }
 
-void BodyDialog::List_Click(Setting setting) {
+void BodyDialog::on_color_list_changed(Setting setting) {
     const Row& r = row(setting);
-    color_name = to_local(r.list->currentText());
+    const std::string color_name = to_local(r.list->currentText());
     const auto value = TextColor1(color_name);
     if (!value) return;  // only typed text can miss the table, and typing is no choice
     r.button->set_color_integer(static_cast<std::int32_t>(*value));
     preview(setting, to_qcolor(*value));
 }
 
-void BodyDialog::Color_Click(Setting setting) {
-    if (setting == Setting::Text) CommonDialog1.set_cancel_raises(true);
-    CommonDialog1.set_flags(ColorPicker::kInitialColorFlag);
-    if (!CommonDialog1.show_color(this)) return;
-    const ColorValue c = CommonDialog1.color();
+void BodyDialog::on_color_clicked(Setting setting) {
+    if (setting == Setting::Text) color_picker_.set_cancel_raises(true);
+    color_picker_.set_flags(ColorPicker::kInitialColorFlag);
+    if (!color_picker_.show_color(this)) return;
+    const ColorValue c = color_picker_.color();
     const Row& r = row(setting);
     if (setting == Setting::Background) {
-        set_back_color(Label6, to_qcolor(c));
+        set_back_color(preview_panel_, to_qcolor(c));
         r.button->set_color_integer(static_cast<std::int32_t>(c));
         r.list->setEditText(from_local(html_color_text(c)));
         for (QLabel* sample : samples_) set_back_color(sample, to_qcolor(c));
@@ -222,37 +233,48 @@ void BodyDialog::Color_Click(Setting setting) {
     r.list->setEditText(from_local(html_color_text(c)));
 }
 
-void BodyDialog::Command3_Click() {
+void BodyDialog::on_browse_clicked() {
     const QPointer<BodyDialog> alive(this);
-    if (context_.browse) context_.browse(this);
+    if (!context_.browse) return;
+    // Also after a cancel: the box then gets the name picked last in this run.
+    const std::string name = context_.browse(this);
     if (!alive) return;
-    // Also after a cancel: the box then gets the name the last confirmed Browse window left.
-    BackgroundImage->setText(from_local(context_.state.picked_image));
+    image_edit_->setText(from_local(name));
 }
 
-void BodyDialog::Command1_Click() {
-    PageStyle& style = context_.state.style;
-    style.BackgroundImage = to_local(BackgroundImage->text());
+void BodyDialog::on_ok_clicked() {
+    StyleChoice choice{style_, save_check_->isChecked(), {}};
+    PageStyle& style = choice.style;
+    style.BackgroundImage = to_local(image_edit_->text());
     style.BGColors = to_local(row(Setting::Background).list->currentText());
     style.Bgtext = to_local(row(Setting::Text).list->currentText());
     style.Bglink = to_local(row(Setting::Link).list->currentText());
     style.Bgalink = to_local(row(Setting::ActiveLink).list->currentText());
     style.Bgvlink = to_local(row(Setting::VisitedLink).list->currentText());
-    style.Bgtopmargin = to_local(tmarginTxt->text());
-    style.Bgleftmargin = to_local(lMarginTxt->text());
+    style.Bgtopmargin = to_local(top_margin_edit_->text());
+    style.Bgleftmargin = to_local(left_margin_edit_->text());
     style.body_tag =
         compose_body_tag(style.BackgroundImage, style.BGColors, style.Bgtext, style.Bglink,
                          style.Bgvlink, style.Bgalink, style.Bgleftmargin, style.Bgtopmargin);
-    if (SaveSettingsChk->isChecked()) {
-        ControlValues controls;
+    if (choice.save) {
         for (std::size_t n = 0; n < rows_.size(); ++n) {
-            controls[kBodyColorIndexKeys.at(n)] = rows_[n].button->color_integer();
+            choice.controls[kBodyColorIndexKeys.at(n)] = rows_[n].button->color_integer();
         }
-        save_section_or_warn(context_, this, kBodySection, controls);
     }
+    emit style_accepted(choice);
     close();
 }
 
-void BodyDialog::Command2_Click() { close(); }
+void BodyDialog::on_cancel_clicked() { close(); }
+
+BodyDialog* open_body_dialog(const DialogContext& context) {
+    auto* dialog = new BodyDialog(context, context.state.style);
+    // The dialog is the connection's context: it may be accepted after the main window has gone.
+    QObject::connect(dialog, &BodyDialog::style_accepted, dialog,
+                     [context, dialog](const StyleChoice& choice) {
+                         apply_style_choice(context, dialog, kEditedMembers, kBodySection, choice);
+                     });
+    return dialog;
+}
 
 }  // namespace bookloom

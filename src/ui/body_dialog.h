@@ -22,16 +22,21 @@ class ColorButton;
 class BodyDialog final : public QDialog {
     Q_OBJECT
   public:
-    explicit BodyDialog(const DialogContext& context);
+    // Opens on `style`. OK hands the edited values out through style_accepted; the dialog
+    // changes no style itself.
+    BodyDialog(const DialogContext& context, PageStyle style);
 
     // One colour setting: its list, its button and the preview labels it colours.
     enum class Setting { Background, Text, Link, VisitedLink, ActiveLink };
 
-    void List_Click(Setting setting);   // an entry was chosen in the setting's list
-    void Color_Click(Setting setting);  // the setting's colour button was pressed
-    void Command3_Click();              // Browse
-    void Command1_Click();              // OK
-    void Command2_Click();              // Cancel
+    void on_color_list_changed(Setting setting);  // an entry was chosen in the setting's list
+    void on_color_clicked(Setting setting);       // the setting's colour button was pressed
+    void on_browse_clicked();                     // Browse
+    void on_ok_clicked();                         // OK
+    void on_cancel_clicked();                     // Cancel
+
+  signals:
+    void style_accepted(const bookloom::StyleChoice& choice);
 
   private:
     struct Row {
@@ -39,23 +44,27 @@ class BodyDialog final : public QDialog {
         ColorButton* button;
     };
 
-    void Form_Load();
+    void load_settings();
     void build_controls();
     [[nodiscard]] const Row& row(Setting setting) const;
     // The preview effect of a colour given to a setting.
     void preview(Setting setting, const QColor& color);
 
     DialogContext context_;
-    ColorPicker CommonDialog1;
-    std::string color_name;
+    PageStyle style_;           // the values it opened on
+    ColorPicker color_picker_;  // CommonDialog1
 
-    QLineEdit* BackgroundImage = nullptr;
-    QLineEdit* tmarginTxt = nullptr;
-    QLineEdit* lMarginTxt = nullptr;
-    QLabel* Label6 = nullptr;
-    std::array<QLabel*, 4> samples_{};  // Label8 to Label11
+    QLineEdit* image_edit_ = nullptr;        // BackgroundImage
+    QLineEdit* top_margin_edit_ = nullptr;   // tmarginTxt
+    QLineEdit* left_margin_edit_ = nullptr;  // lMarginTxt
+    QLabel* preview_panel_ = nullptr;        // Label6
+    std::array<QLabel*, 4> samples_{};       // Label8 to Label11
     std::array<Row, 5> rows_{};
-    QCheckBox* SaveSettingsChk = nullptr;
+    QCheckBox* save_check_ = nullptr;  // SaveSettingsChk
 };
+
+// A Body dialog on the program's style whose OK is taken into it, and saved when asked: the one
+// the main window opens. It keeps working after the main window has closed.
+[[nodiscard]] BodyDialog* open_body_dialog(const DialogContext& context);
 
 }  // namespace bookloom

@@ -7,9 +7,9 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRect>
+#include <memory>
 
 #include "ui/app_icon.h"
-#include "ui/app_state.h"
 #include "ui/caption_fit.h"
 #include "ui/dialog_context.h"
 #include "ui/dialog_services.h"
@@ -45,52 +45,49 @@ QPixmap load_picture(const QString& path) {
 
 }  // namespace
 
-BrowseWindow::BrowseWindow(AppState& state, const QString& program_folder, QWidget* opener,
-                           QWidget* main_window, DialogServices* dialogs)
-    : QDialog(nullptr, kDialogWindowFlags),
-      state_(state),
-      program_folder_(program_folder),
-      dialogs_(dialogs) {
+BrowseWindow::BrowseWindow(const QString& program_folder, QWidget* opener, QWidget* main_window,
+                           DialogServices* dialogs)
+    : QDialog(nullptr, kDialogWindowFlags), program_folder_(program_folder), dialogs_(dialogs) {
     set_up_dialog_window(this, "Form2", QStringLiteral("Browse"), kClientWidth, kClientHeight);
     build_controls();
     fit_captions(this);
-    Form_Load(opener, main_window);
+    open_on_program_folder(opener, main_window);
 }
 
 void BrowseWindow::build_controls() {
-    Drive1 = place(new DriveList(this), "Drive1", 480, 120, 2295, 315);
-    Drive1->setAccessibleName(QStringLiteral("Drive"));
-    Dir1 = place(new FolderList(this), "Dir1", 480, 720, 2295, 2565);
-    Dir1->setAccessibleName(QStringLiteral("Folder"));
-    File1 = place(new FileList({"jpg", "gif"}, this), "File1", 3000, 120, 2415, 3210);
-    File1->setAccessibleName(QStringLiteral("Picture files"));
-    Text1 = place(new QLineEdit(this), "Text1", 3000, 3480, 2415, 285);
-    Text1->setAccessibleName(QStringLiteral("File name"));
-    Command1 = button(this, "Command1", QStringLiteral("OK"), 3000, 1215);
-    Command2 = button(this, "Command2", QStringLiteral("Cancel"), 4320, 1095);
+    drive_list_ = place(new DriveList(this), "Drive1", 480, 120, 2295, 315);
+    drive_list_->setAccessibleName(QStringLiteral("Drive"));
+    folder_list_ = place(new FolderList(this), "Dir1", 480, 720, 2295, 2565);
+    folder_list_->setAccessibleName(QStringLiteral("Folder"));
+    file_list_ = place(new FileList({"jpg", "gif"}, this), "File1", 3000, 120, 2415, 3210);
+    file_list_->setAccessibleName(QStringLiteral("Picture files"));
+    name_edit_ = place(new QLineEdit(this), "Text1", 3000, 3480, 2415, 285);
+    name_edit_->setAccessibleName(QStringLiteral("File name"));
+    ok_button_ = button(this, "Command1", QStringLiteral("OK"), 3000, 1215);
+    cancel_button_ = button(this, "Command2", QStringLiteral("Cancel"), 4320, 1095);
 
-    Picture1 = place(new QLabel(this), "Picture1", 120, 4320, 8535, 1095);
-    Picture1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    preview_ = place(new QLabel(this), "Picture1", 120, 4320, 8535, 1095);
+    preview_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     // At its own size from the top-left corner; the frame clips what does not fit.
-    Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Picture1->setScaledContents(false);
-    auto* Label1 =
+    preview_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    preview_->setScaledContents(false);
+    auto* preview_label =
         place(new QLabel(QStringLiteral("Preveiw"), this), "Label1", 3360, 5640, 1695, 255);
-    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Picture1->setAccessibleName(Label1->text());
+    preview_label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    preview_->setAccessibleName(preview_label->text());
 
-    connect(Drive1, &DriveList::drive_chosen, this, &BrowseWindow::Drive1_Change);
-    connect(Dir1, &FolderList::path_changed, this, &BrowseWindow::Dir1_Change);
-    connect(File1, &FileList::file_selected, this, &BrowseWindow::File1_Click);
-    connect(Text1, &QLineEdit::textChanged, this, &BrowseWindow::Text1_Change);
-    connect(Command1, &QPushButton::clicked, this, &BrowseWindow::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &BrowseWindow::Command2_Click);
+    connect(drive_list_, &DriveList::drive_chosen, this, &BrowseWindow::on_drive_changed);
+    connect(folder_list_, &FolderList::path_changed, this, &BrowseWindow::on_folder_changed);
+    connect(file_list_, &FileList::file_selected, this, &BrowseWindow::on_file_clicked);
+    connect(name_edit_, &QLineEdit::textChanged, this, &BrowseWindow::on_name_changed);
+    connect(ok_button_, &QPushButton::clicked, this, &BrowseWindow::on_ok_clicked);
+    connect(cancel_button_, &QPushButton::clicked, this, &BrowseWindow::on_cancel_clicked);
 }
 
-void BrowseWindow::Form_Load(QWidget* opener, QWidget* main_window) {
-    Drive1->set_volumes(user_volumes());
-    Drive1->show_drive_of(program_folder_);
-    Dir1->set_path(program_folder_);
+void BrowseWindow::open_on_program_folder(QWidget* opener, QWidget* main_window) {
+    drive_list_->set_volumes(user_volumes());
+    drive_list_->show_drive_of(program_folder_);
+    folder_list_->set_path(program_folder_);
 
     if (main_window != nullptr) {
         move(main_window->pos());
@@ -108,44 +105,56 @@ void BrowseWindow::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void BrowseWindow::Drive1_Change(const QString& root) {
-    if (!follow_drive(Drive1, Dir1, root) && dialogs_ != nullptr) {
+void BrowseWindow::on_drive_changed(const QString& root) {
+    if (!follow_drive(drive_list_, folder_list_, root) && dialogs_ != nullptr) {
         dialogs_->warning_message(this, unreadable_drive_message(root), QStringLiteral("bookloom"));
     }
 }
 
-void BrowseWindow::Dir1_Change(const QString& path) { File1->set_folder(path); }
+void BrowseWindow::on_folder_changed(const QString& path) { file_list_->set_folder(path); }
 
-void BrowseWindow::File1_Click(const QString& name) { Text1->setText(name); }
+void BrowseWindow::on_file_clicked(const QString& name) { name_edit_->setText(name); }
 
-void BrowseWindow::Text1_Change() {
+void BrowseWindow::on_name_changed() {
     // The selected file is previewed, not the typed text: typing only shows the selection again.
-    const QString name = File1->selected_name();
+    const QString name = file_list_->selected_name();
     if (name.isEmpty()) {
-        Picture1->clear();
+        preview_->clear();
         return;
     }
-    const QString folder = Dir1->path();
+    const QString folder = folder_list_->path();
     const QString path = folder.endsWith('/') ? folder + name : folder + '/' + name;
     const QPixmap picture = load_picture(path);
     if (picture.isNull()) {
-        Picture1->clear();
+        preview_->clear();
     } else {
-        Picture1->setPixmap(picture);
+        preview_->setPixmap(picture);
     }
 }
 
-void BrowseWindow::Command1_Click() {
-    state_.picked_image = to_local(File1->selected_name());
+void BrowseWindow::on_ok_clicked() {
+    emit file_picked(file_list_->selected_name());
     accept();
 }
 
-void BrowseWindow::Command2_Click() { reject(); }
+void BrowseWindow::on_cancel_clicked() { reject(); }
 
-void show_browse_window(AppState& state, const QString& program_folder, QWidget* opener,
-                        QWidget* main_window, DialogServices* dialogs) {
+std::optional<std::string> show_browse_window(const QString& program_folder, QWidget* opener,
+                                              QWidget* main_window, DialogServices* dialogs) {
+    std::optional<std::string> picked;
+    auto* window = new BrowseWindow(program_folder, opener, main_window, dialogs);
+    QObject::connect(window, &BrowseWindow::file_picked, window,
+                     [&picked](const QString& name) { picked = to_local(name); });
     // exec() discards the window on its return, as it deletes itself on closing.
-    (new BrowseWindow(state, program_folder, opener, main_window, dialogs))->exec();
+    window->exec();
+    return picked;
+}
+
+BrowseFunction remembering_last_pick(PickImageFunction pick) {
+    return [pick = std::move(pick), last = std::make_shared<std::string>()](QWidget* opener) {
+        if (auto picked = pick(opener)) *last = std::move(*picked);
+        return *last;
+    };
 }
 
 }  // namespace bookloom

@@ -2,6 +2,11 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "ui/dialog_context.h"
 
 class QLabel;
 class QLineEdit;
@@ -13,18 +18,21 @@ class DialogServices;
 class DriveList;
 class FileList;
 class FolderList;
-struct AppState;
 
 // The Browse window: lists the JPEG and GIF files of a folder, previews the selected one and on
-// OK leaves its bare name in state.picked_image. Cancel and the close box leave that as it was.
+// OK hands out its bare name through file_picked. Cancel and the close box hand out nothing.
 class BrowseWindow final : public QDialog {
     Q_OBJECT
   public:
     // Takes the main window's top-left corner, or centres on `opener` once the main window has
     // closed. `dialogs`, when given, reports a drive that cannot be read; without it such a
     // choice just goes back to the previous drive.
-    BrowseWindow(AppState& state, const QString& program_folder, QWidget* opener,
-                 QWidget* main_window, DialogServices* dialogs = nullptr);
+    BrowseWindow(const QString& program_folder, QWidget* opener, QWidget* main_window,
+                 DialogServices* dialogs = nullptr);
+
+  signals:
+    // OK was pressed: the bare name of the selected file, empty when none is selected.
+    void file_picked(const QString& name);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -32,29 +40,36 @@ class BrowseWindow final : public QDialog {
   private:
     void build_controls();
 
-    void Form_Load(QWidget* opener, QWidget* main_window);
-    void Drive1_Change(const QString& root);
-    void Dir1_Change(const QString& path);
-    void File1_Click(const QString& name);
-    void Text1_Change();
-    void Command1_Click();
-    void Command2_Click();
+    void open_on_program_folder(QWidget* opener, QWidget* main_window);
+    void on_drive_changed(const QString& root);
+    void on_folder_changed(const QString& path);
+    void on_file_clicked(const QString& name);
+    void on_name_changed();
+    void on_ok_clicked();
+    void on_cancel_clicked();
 
-    AppState& state_;
     QString program_folder_;
     DialogServices* dialogs_;
 
-    DriveList* Drive1 = nullptr;
-    FolderList* Dir1 = nullptr;
-    FileList* File1 = nullptr;
-    QLineEdit* Text1 = nullptr;
-    QPushButton* Command1 = nullptr;
-    QPushButton* Command2 = nullptr;
-    QLabel* Picture1 = nullptr;
+    DriveList* drive_list_ = nullptr;       // Drive1
+    FolderList* folder_list_ = nullptr;     // Dir1
+    FileList* file_list_ = nullptr;         // File1
+    QLineEdit* name_edit_ = nullptr;        // Text1
+    QPushButton* ok_button_ = nullptr;      // Command1
+    QPushButton* cancel_button_ = nullptr;  // Command2
+    QLabel* preview_ = nullptr;             // Picture1
 };
 
-// Shows a fresh Browse window modally and discards it once it has closed.
-void show_browse_window(AppState& state, const QString& program_folder, QWidget* opener,
-                        QWidget* main_window, DialogServices* dialogs = nullptr);
+// Shows a fresh Browse window modally and discards it once it has closed. The bare name picked
+// with OK; nothing after Cancel or the close box.
+[[nodiscard]] std::optional<std::string> show_browse_window(const QString& program_folder,
+                                                            QWidget* opener, QWidget* main_window,
+                                                            DialogServices* dialogs = nullptr);
+
+// Shows a Browse window modally over `opener`; the name picked, nothing when cancelled.
+using PickImageFunction = std::function<std::optional<std::string>(QWidget* opener)>;
+
+// A BrowseFunction over `pick`, keeping the memory of the last pick for all its copies.
+[[nodiscard]] BrowseFunction remembering_last_pick(PickImageFunction pick);
 
 }  // namespace bookloom

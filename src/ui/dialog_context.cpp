@@ -48,4 +48,15 @@ bool save_section_or_warn(const DialogContext& context, QWidget* parent,
     return false;
 }
 
+void apply_style_members(const DialogContext& context, StyleMembers members,
+                         const PageStyle& style) {
+    for (std::string PageStyle::*member : members) context.state.style.*member = style.*member;
+}
+
+void apply_style_choice(const DialogContext& context, QWidget* parent, StyleMembers members,
+                        const SectionTable& section, const StyleChoice& choice) {
+    apply_style_members(context, members, choice.style);
+    if (choice.save) save_section_or_warn(context, parent, section, choice.controls);
+}
+
 }  // namespace bookloom

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
+#include "style/page_style.h"
 #include "style/settings.h"
 
 namespace bookloom {
@@ -15,15 +17,21 @@ namespace bookloom {
 class DialogServices;
 struct AppState;
 
+// Shows the Browse window modally over `opener` and gives what the image box takes: the name
+// picked with OK, or after a cancel the name picked last in this run (empty before any), as the
+// image boxes of every dialog share one memory of the last pick.
+using BrowseFunction = std::function<std::string(QWidget* opener)>;
+
 // What a style dialog works with, handed in when it is created.
 struct DialogContext {
+    // The program's records. The dialogs themselves never touch them: they get a copy of the
+    // style and hand their values out; only the open_*_dialog functions take those in.
     AppState& state;
     DialogServices& dialogs;
     QString program_folder;
     // The main window, whose top-left corner the dialogs take; null once it has closed.
     QPointer<QWidget> main_window;
-    // Shows the Browse window modally over `opener`; it leaves its result in state.picked_image.
-    std::function<void(QWidget* opener)> browse;
+    BrowseFunction browse;
 
     // The settings file the dialogs load and save: beside the program when one is there,
     // otherwise in the user's configuration folder.
@@ -47,5 +55,25 @@ void place_on_main_window(QWidget* dialog, const DialogContext& context);
 // the reason. Returns true when the section was written.
 bool save_section_or_warn(const DialogContext& context, QWidget* parent,
                           const SectionTable& section, const ControlValues& controls);
+
+// What a style dialog hands out when its OK is pressed.
+struct StyleChoice {
+    PageStyle style;         // the values it opened on, with those it edits changed
+    bool save = false;       // its save box was ticked
+    ControlValues controls;  // what its section stores from the controls (colours, options)
+};
+
+// The PageStyle members one dialog edits. Only these are taken from what it hands out: another
+// dialog may have changed the others while it was open.
+using StyleMembers = std::span<std::string PageStyle::*const>;
+
+// Takes `members` of `style` into the program's style.
+void apply_style_members(const DialogContext& context, StyleMembers members,
+                         const PageStyle& style);
+
+// Takes `members` of the choice into the program's style and, when asked, saves `section`; a
+// failed save is reported over `parent`, and the choices still apply for this run.
+void apply_style_choice(const DialogContext& context, QWidget* parent, StyleMembers members,
+                        const SectionTable& section, const StyleChoice& choice);
 
 }  // namespace bookloom

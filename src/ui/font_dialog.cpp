@@ -37,6 +37,15 @@ QString latin1(std::string_view text) {
 constexpr int kCreatedHeadSize = 0;  // "H1"
 constexpr int kCreatedFontSize = 2;  // "Standard"
 
+// What applies at once, and what OK changes.
+constexpr std::string PageStyle::*kAtOnceMembers[] = {
+    &PageStyle::heading_level, &PageStyle::text_size, &PageStyle::HeadingColor};
+constexpr std::string PageStyle::*kEditedMembers[] = {
+    &PageStyle::heading_level, &PageStyle::text_size,     &PageStyle::HeadingColor,
+    &PageStyle::heading_open,  &PageStyle::heading_close, &PageStyle::heading_font_tag,
+    &PageStyle::text_font_tag, &PageStyle::Head1stFont,   &PageStyle::Head2ndFont,
+    &PageStyle::FirstFont,     &PageStyle::SecondFont};
+
 // Options sit inside their frame; these are their tops there, in the order of their index.
 constexpr std::array<int, 6> kHeadSizeTops = {360, 720, 1080, 1440, 1800, 2160};
 constexpr std::array<int, 5> kFontSizeTops = {360, 840, 1320, 1800, 2280};
@@ -97,12 +106,15 @@ int selected_index(const std::array<QRadioButton*, N>& options) {
 
 }  // namespace
 
-FontDialog::FontDialog(const DialogContext& context, QStringList families)
-    : QDialog(nullptr, kDialogWindowFlags), context_(context), CommonDialog1(context.dialogs) {
+FontDialog::FontDialog(const DialogContext& context, PageStyle style, QStringList families)
+    : QDialog(nullptr, kDialogWindowFlags),
+      context_(context),
+      style_(std::move(style)),
+      color_picker_(context.dialogs) {
     set_up_dialog_window(this, "Form5", QStringLiteral("Font"), kClientWidth, kClientHeight);
     build_controls();
     fit_captions(this);
-    Form_Load(std::move(families));
+    load_settings(std::move(families));
 }
 
 void FontDialog::build_controls() {
@@ -118,140 +130,148 @@ void FontDialog::build_controls() {
           255);
 
     // Created column by column, so the tab order runs through the heading settings first.
-    Head1stFontCmb = place(font_list(this), "Head1stFontCmb", 240, 480, 2655, 315);
-    Head2ndFontCmb = place(font_list(this), "Head2ndFontCmb", 240, 960, 2655, 315);
-    Head2ndFontCmb->setEnabled(false);
-    Text2 = place(new QLineEdit(this), "Text2", 240, 1440, 975, 285);
-    Command2 =
+    heading_font_list_ = place(font_list(this), "Head1stFontCmb", 240, 480, 2655, 315);
+    heading_second_font_list_ = place(font_list(this), "Head2ndFontCmb", 240, 960, 2655, 315);
+    heading_second_font_list_->setEnabled(false);
+    heading_color_edit_ = place(new QLineEdit(this), "Text2", 240, 1440, 975, 285);
+    heading_color_button_ =
         place(new ColorButton(QStringLiteral("Color"), this), "Command2", 1680, 1440, 1215, 255);
 
-    auto* Frame2 = place(new QGroupBox(QStringLiteral("Book Title Size"), this), "Frame2", 600,
-                         2040, 1575, 2775);
-    head_sizes_ = new QButtonGroup(this);
-    for (std::size_t n = 0; n < HeadSizeOpt.size(); ++n) {
-        HeadSizeOpt[n] = place(new OptionButton(latin1(kHeadingLevels.at(n)), Frame2),
-                               "HeadSizeOpt", 360, kHeadSizeTops[n], 1200, 255);
-        head_sizes_->addButton(HeadSizeOpt[n], static_cast<int>(n));
+    auto* heading_size_frame = place(new QGroupBox(QStringLiteral("Book Title Size"), this),
+                                     "Frame2", 600, 2040, 1575, 2775);
+    heading_size_group_ = new QButtonGroup(this);
+    for (std::size_t n = 0; n < heading_size_options_.size(); ++n) {
+        heading_size_options_[n] =
+            place(new OptionButton(latin1(kHeadingLevels.at(n)), heading_size_frame), "HeadSizeOpt",
+                  360, kHeadSizeTops[n], 1200, 255);
+        heading_size_group_->addButton(heading_size_options_[n], static_cast<int>(n));
     }
 
-    FirstFontCmb = place(font_list(this), "FirstFontCmb", 4680, 480, 2655, 315);
-    SecondFontCmb = place(font_list(this), "SecondFontCmb", 4680, 960, 2655, 315);
-    SecondFontCmb->setEnabled(false);
+    text_font_list_ = place(font_list(this), "FirstFontCmb", 4680, 480, 2655, 315);
+    text_second_font_list_ = place(font_list(this), "SecondFontCmb", 4680, 960, 2655, 315);
+    text_second_font_list_->setEnabled(false);
 
-    auto* Frame1 =
+    auto* text_size_frame =
         place(new QGroupBox(QStringLiteral("Font Size"), this), "Frame1", 5280, 2040, 1575, 2775);
-    font_sizes_ = new QButtonGroup(this);
-    for (std::size_t n = 0; n < FontSizeOpt.size(); ++n) {
-        const int height = n + 1 == FontSizeOpt.size() ? 375 : 255;
-        FontSizeOpt[n] = place(new OptionButton(latin1(kTextSizeOptions.at(n).caption), Frame1),
-                               "FontSizeOpt", 360, kFontSizeTops[n], 1200, height);
-        font_sizes_->addButton(FontSizeOpt[n], static_cast<int>(n));
+    text_size_group_ = new QButtonGroup(this);
+    for (std::size_t n = 0; n < text_size_options_.size(); ++n) {
+        const int height = n + 1 == text_size_options_.size() ? 375 : 255;
+        text_size_options_[n] =
+            place(new OptionButton(latin1(kTextSizeOptions.at(n).caption), text_size_frame),
+                  "FontSizeOpt", 360, kFontSizeTops[n], 1200, height);
+        text_size_group_->addButton(text_size_options_[n], static_cast<int>(n));
     }
 
-    ssChk = place(new QCheckBox(QStringLiteral("Save Setting on Exit"), this), "ssChk", 3120, 5040,
-                  2055, 255);
-    Command3 =
+    save_check_ = place(new QCheckBox(QStringLiteral("Save Setting on Exit"), this), "ssChk", 3120,
+                        5040, 2055, 255);
+    ok_button_ =
         place(new QPushButton(QStringLiteral("OK"), this), "Command3", 1320, 5520, 1935, 375);
-    Command4 =
+    cancel_button_ =
         place(new QPushButton(QStringLiteral("Cancel"), this), "Command4", 3840, 5520, 1815, 375);
 
     // Label3 and Label4 name their row in both columns; the column heading tells the two apart.
     const QString heading = QStringLiteral("Heading Properties");
     const QString text = QStringLiteral("Text Properties");
-    for (auto [list, name, column] : {std::tuple{Head1stFontCmb, "1st Choice Font", heading},
-                                      std::tuple{Head2ndFontCmb, "2nd Choice Font", heading},
-                                      std::tuple{FirstFontCmb, "1st Choice Font", text},
-                                      std::tuple{SecondFontCmb, "2nd Choice Font", text}}) {
+    for (auto [list, name, column] :
+         {std::tuple{heading_font_list_, "1st Choice Font", heading},
+          std::tuple{heading_second_font_list_, "2nd Choice Font", heading},
+          std::tuple{text_font_list_, "1st Choice Font", text},
+          std::tuple{text_second_font_list_, "2nd Choice Font", text}}) {
         list->setAccessibleName(QLatin1String(name));
         list->setAccessibleDescription(column);
     }
-    Text2->setAccessibleName(QStringLiteral("Font Color"));
+    heading_color_edit_->setAccessibleName(QStringLiteral("Font Color"));
 
     // The design state: selected before the handlers are connected, so creating runs none.
-    HeadSizeOpt[kCreatedHeadSize]->setChecked(true);
-    FontSizeOpt[kCreatedFontSize]->setChecked(true);
+    heading_size_options_[kCreatedHeadSize]->setChecked(true);
+    text_size_options_[kCreatedFontSize]->setChecked(true);
 
-    connect(Head1stFontCmb, &QComboBox::activated, this, &FontDialog::Head1stFontCmb_Click);
-    connect(FirstFontCmb, &QComboBox::activated, this, &FontDialog::FirstFontCmb_Click);
-    connect(head_sizes_, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
-        if (checked) HeadSizeOpt_Click(index);
+    connect(heading_font_list_, &QComboBox::activated, this, &FontDialog::on_heading_font_changed);
+    connect(text_font_list_, &QComboBox::activated, this, &FontDialog::on_text_font_changed);
+    connect(heading_size_group_, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
+        if (checked) on_heading_size_changed(index);
     });
-    connect(font_sizes_, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
-        if (checked) FontSizeOpt_Click(index);
+    connect(text_size_group_, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
+        if (checked) on_text_size_changed(index);
     });
-    for (const QButtonGroup* group : {head_sizes_, font_sizes_}) {
+    for (const QButtonGroup* group : {heading_size_group_, text_size_group_}) {
         tab_to_selected(group);
         connect(group, &QButtonGroup::idToggled, this, [group] { tab_to_selected(group); });
     }
-    connect(Command2, &QPushButton::clicked, this, &FontDialog::Command2_Click);
-    Command3->setDefault(true);  // Return in a box presses OK
-    connect(Command3, &QPushButton::clicked, this, &FontDialog::Command3_Click);
-    connect(Command4, &QPushButton::clicked, this, &FontDialog::Command4_Click);
+    connect(heading_color_button_, &QPushButton::clicked, this,
+            &FontDialog::on_heading_color_clicked);
+    ok_button_->setDefault(true);  // Return in a box presses OK
+    connect(ok_button_, &QPushButton::clicked, this, &FontDialog::on_ok_clicked);
+    connect(cancel_button_, &QPushButton::clicked, this, &FontDialog::on_cancel_clicked);
 }
 
-void FontDialog::Form_Load(QStringList families) {
+void FontDialog::load_settings(QStringList families) {
     place_on_main_window(this, context_);
 
     // Sorted once and added in one go: the lists hold thousands of names on some systems.
     const QStringList names = sorted_families(std::move(families));
-    for (QComboBox* list : {Head1stFontCmb, Head2ndFontCmb, FirstFontCmb, SecondFontCmb}) {
+    for (QComboBox* list :
+         {heading_font_list_, heading_second_font_list_, text_font_list_, text_second_font_list_}) {
         list->addItems(names);
     }
 
-    const PageStyle& style = context_.state.style;
-    Head1stFontCmb->setEditText(from_local(style.Head1stFont));
-    Head2ndFontCmb->setEditText(from_local(style.Head2ndFont));
-    FirstFontCmb->setEditText(from_local(style.FirstFont));
-    SecondFontCmb->setEditText(from_local(style.SecondFont));
-    Text2->setText(from_local(style.HeadingColor));
+    const PageStyle& style = style_;
+    heading_font_list_->setEditText(from_local(style.Head1stFont));
+    heading_second_font_list_->setEditText(from_local(style.Head2ndFont));
+    text_font_list_->setEditText(from_local(style.FirstFont));
+    text_second_font_list_->setEditText(from_local(style.SecondFont));
+    heading_color_edit_->setText(from_local(style.HeadingColor));
 
     // The settings file is read once per opening; one that cannot be read shows as empty.
     const StoredStyle stored = read_stored_style(context_.settings_file());
     // The stored option indices count only as the exact digits a save writes.
-    if (stored.head_size) HeadSizeOpt.at(*stored.head_size)->setChecked(true);
-    if (stored.text_size) FontSizeOpt.at(*stored.text_size)->setChecked(true);
+    if (stored.head_size) heading_size_options_.at(*stored.head_size)->setChecked(true);
+    if (stored.text_size) text_size_options_.at(*stored.text_size)->setChecked(true);
     // A missing or unreadable colour leaves the button's plain face.
-    if (stored.heading_color) Command2->set_color_integer(*stored.heading_color);
-    Text2->setText(from_local(stored.texts.HeadingColor));
+    if (stored.heading_color) heading_color_button_->set_color_integer(*stored.heading_color);
+    heading_color_edit_->setText(from_local(stored.texts.HeadingColor));
 
     // The main window shows the hourglass while the lists fill; loading is over now.
     while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
 }
 
-void FontDialog::Head1stFontCmb_Click() { Head2ndFontCmb->setEnabled(true); }
+void FontDialog::on_heading_font_changed() { heading_second_font_list_->setEnabled(true); }
 
-void FontDialog::FirstFontCmb_Click() { SecondFontCmb->setEnabled(true); }
+void FontDialog::on_text_font_changed() { text_second_font_list_->setEnabled(true); }
 
-void FontDialog::HeadSizeOpt_Click(int index) {
-    context_.state.style.heading_level = to_local(HeadSizeOpt.at(index)->text());
+void FontDialog::on_heading_size_changed(int index) {
+    style_.heading_level = to_local(heading_size_options_.at(index)->text());
+    emit style_edited(style_);
 }
 
-void FontDialog::FontSizeOpt_Click(int index) {
-    context_.state.style.text_size = to_local(FontSizeOpt.at(index)->text());
+void FontDialog::on_text_size_changed(int index) {
+    style_.text_size = to_local(text_size_options_.at(index)->text());
+    emit style_edited(style_);
 }
 
-void FontDialog::Command2_Click() {
-    CommonDialog1.set_flags(ColorPicker::kInitialColorFlag);
+void FontDialog::on_heading_color_clicked() {
+    color_picker_.set_flags(ColorPicker::kInitialColorFlag);
     // Cancel-raises stays off here, so a cancel comes back as the colour the picker opened on.
-    if (!CommonDialog1.show_color(this)) return;
-    const ColorValue color = CommonDialog1.color();
-    Command2->set_color_integer(static_cast<std::int32_t>(color));
-    PageStyle& style = context_.state.style;
-    style.HeadingColor = html_color_text(color);
-    Text2->setText(from_local(style.HeadingColor));
+    if (!color_picker_.show_color(this)) return;
+    const ColorValue color = color_picker_.color();
+    heading_color_button_->set_color_integer(static_cast<std::int32_t>(color));
+    style_.HeadingColor = html_color_text(color);
+    heading_color_edit_->setText(from_local(style_.HeadingColor));
+    emit style_edited(style_);
 }
 
-void FontDialog::Command3_Click() {
-    PageStyle& style = context_.state.style;
+void FontDialog::on_ok_clicked() {
+    StyleChoice choice{style_, save_check_->isChecked(), {}};
+    PageStyle& style = choice.style;
     if (style.heading_level.empty()) style.heading_level = "H1";
     if (style.text_size.empty() || style.text_size == "Standard") style.text_size = "3";
     set_heading_level(style, style.heading_level);
 
-    const std::string head1 = to_local(Head1stFontCmb->currentText());
-    const std::string head2 = to_local(Head2ndFontCmb->currentText());
-    const std::string first = to_local(FirstFontCmb->currentText());
-    const std::string second = to_local(SecondFontCmb->currentText());
-    // The colour the Color button set; what is typed into Text2 does not count.
+    const std::string head1 = to_local(heading_font_list_->currentText());
+    const std::string head2 = to_local(heading_second_font_list_->currentText());
+    const std::string first = to_local(text_font_list_->currentText());
+    const std::string second = to_local(text_second_font_list_->currentText());
+    // The colour the Color button set; what is typed into its box does not count.
     style.heading_font_tag = compose_heading_font_tag(head1, head2, style.HeadingColor);
     style.text_font_tag = compose_text_font_tag(first, second, style.text_size);
 
@@ -262,16 +282,30 @@ void FontDialog::Command3_Click() {
     style.FirstFont = first;
     style.SecondFont = second;
 
-    if (ssChk->isChecked()) {
-        // The choices apply for this run even when they cannot be stored.
-        save_section_or_warn(context_, this, kFontSection,
-                             {{kHeadingColorIndexKey, Command2->color_integer()},
-                              {kHeadSizeKey, selected_index(HeadSizeOpt)},
-                              {kTextSizeKey, selected_index(FontSizeOpt)}});
+    if (choice.save) {
+        choice.controls = {{kHeadingColorIndexKey, heading_color_button_->color_integer()},
+                           {kHeadSizeKey, selected_index(heading_size_options_)},
+                           {kTextSizeKey, selected_index(text_size_options_)}};
     }
+    emit style_accepted(choice);
     close();
 }
 
-void FontDialog::Command4_Click() { close(); }
+void FontDialog::on_cancel_clicked() { close(); }
+
+FontDialog* open_font_dialog(const DialogContext& context, QStringList families) {
+    auto* dialog = new FontDialog(context, context.state.style, std::move(families));
+    // Selecting the stored options while opening applied at once, before anyone listened.
+    apply_style_members(context, kAtOnceMembers, dialog->style());
+    // The dialog is the connections' context: it may be used after the main window has gone.
+    QObject::connect(dialog, &FontDialog::style_edited, dialog, [context](const PageStyle& style) {
+        apply_style_members(context, kAtOnceMembers, style);
+    });
+    QObject::connect(dialog, &FontDialog::style_accepted, dialog,
+                     [context, dialog](const StyleChoice& choice) {
+                         apply_style_choice(context, dialog, kEditedMembers, kFontSection, choice);
+                     });
+    return dialog;
+}
 
 }  // namespace bookloom

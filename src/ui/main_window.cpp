@@ -132,18 +132,18 @@ class WindowFrontEnd final : public FrontEnd {
                                                    from_local(suggestion)));
     }
     void show_progress(std::string_view text) override {
-        QLabel* panel = window_.StatusBar1->panel(1);
+        QLabel* panel = window_.status_bar_->panel(1);
         panel->setText(from_local(text));
         panel->repaint();  // the run holds the event loop, so paint now
     }
     // The list now shows this run's pages, so they open from its folder.
     void clear_outputs() override {
-        window_.List1->clear();
+        window_.output_list_->clear();
         window_.last_run_folder_ = folder_;
     }
     void add_output(std::string_view page_name) override {
-        window_.List1->addItem(from_local(page_name));
-        window_.List1->viewport()->repaint();
+        window_.output_list_->addItem(from_local(page_name));
+        window_.output_list_->viewport()->repaint();
     }
     void set_busy(bool busy) override {
         if (busy == busy_) return;
@@ -197,10 +197,10 @@ MainWindow::MainWindow(AppState& state, DialogServices& dialogs, QString program
     if (!browse_) {
         // Dialogs may outlive this window: capture only what lives as long as the program.
         // Pictures are looked for where books are: an installed program's folder holds none.
-        browse_ = [&state, &dialogs, folder = start_folder(program_folder_),
-                   self = QPointer<QWidget>(this)](QWidget* opener) {
-            show_browse_window(state, folder, opener, self.data(), &dialogs);
-        };
+        browse_ = remembering_last_pick([&dialogs, folder = start_folder(program_folder_),
+                                         self = QPointer<QWidget>(this)](QWidget* opener) {
+            return show_browse_window(folder, opener, self.data(), &dialogs);
+        });
     }
     setObjectName("Form1");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -211,7 +211,7 @@ MainWindow::MainWindow(AppState& state, DialogServices& dialogs, QString program
     build_menus();
     resize(twips(this, kClientWidth), twips(this, kClientHeight) + menuBar()->sizeHint().height());
     keep_on_screen(this);
-    Form_Load();
+    load_settings();
 }
 
 void MainWindow::build_controls() {
@@ -220,28 +220,29 @@ void MainWindow::build_controls() {
     client_ = client;
     setCentralWidget(client_);
 
-    auto* Image1 = place(new QFrame(client_), "Image1", 0, 120, 4935, 4575);
-    Image1->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Image1->setLineWidth(1);
+    auto* book_frame = place(new QFrame(client_), "Image1", 0, 120, 4935, 4575);
+    book_frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    book_frame->setLineWidth(1);
 
-    Drive1 = place(new DriveList(client_), "Drive1", 120, 240, 2655, 315);
-    Dir1 = place(new FolderList(client_), "Dir1", 120, 720, 2655, 3465);
-    File1 = place(new FileList({"txt"}, client_), "File1", 3000, 240, 1815, 3990);
-    auto* Label2 = place(centred_label(client_, "Select Text File to Convert to HTML"), "Label2",
-                         840, 4440, 3135, 255);
-    Command5 = place(new QPushButton("Select Body Properties", client_), "Command5", 5280, 240,
-                     kColumnWidth, 375);
-    Command6 =
+    drive_list_ = place(new DriveList(client_), "Drive1", 120, 240, 2655, 315);
+    folder_list_ = place(new FolderList(client_), "Dir1", 120, 720, 2655, 3465);
+    book_list_ = place(new FileList({"txt"}, client_), "File1", 3000, 240, 1815, 3990);
+    auto* book_label = place(centred_label(client_, "Select Text File to Convert to HTML"),
+                             "Label2", 840, 4440, 3135, 255);
+    body_button_ = place(new QPushButton("Select Body Properties", client_), "Command5", 5280, 240,
+                         kColumnWidth, 375);
+    table_button_ =
         place(new QPushButton("Add Table", client_), "Command6", 5280, 720, kColumnWidth, 375);
-    Command1 = place(new QPushButton("Fonts", client_), "Command1", 5280, 1200, kColumnWidth, 375);
+    fonts_button_ =
+        place(new QPushButton("Fonts", client_), "Command1", 5280, 1200, kColumnWidth, 375);
     place(centred_label(client_, "File to Convert"), "Label1", 5280, 2280, kColumnWidth, 255);
-    texttoconvertTxt =
+    book_name_edit_ =
         place(new QLineEdit(client_), "texttoconvertTxt", 5280, 2640, kColumnWidth, 285);
-    texttoconvertTxt->setAcceptDrops(false);  // a book dropped here is selected, not typed in
-    Command7 = place(new QPushButton("Convert Text File to HTML", client_), "Command7", 5280, 3120,
-                     kColumnWidth, 495);
+    book_name_edit_->setAcceptDrops(false);  // a book dropped here is selected, not typed in
+    convert_button_ = place(new QPushButton("Convert Text File to HTML", client_), "Command7", 5280,
+                            3120, kColumnWidth, 495);
     place(centred_label(client_, "HTML Output Files"), "HTML", 7800, 240, 2175, 255);
-    List1 = place(new QListWidget(client_), "List1", 7800, 600, 2295, 3570);
+    output_list_ = place(new QListWidget(client_), "List1", 7800, 600, 2295, 3570);
     whole_book_check_ =
         place(new QCheckBox("Whole Book", client_), "WholeBookChk", 5280, 3720, kColumnWidth, 255);
     auto* pattern_label =
@@ -253,48 +254,40 @@ void MainWindow::build_controls() {
     heading_pattern_edit_->setToolTip(
         "Whole Book: a regular expression; lines matching it (blanks trimmed) start a chapter "
         "too");
-    Image1->lower();
+    book_frame->lower();
 
-    StatusBar2 = new StatusPanels("StatusBar2", kCaptionBarHeight, client_);
-    StatusBar1 = new StatusPanels("StatusBar1", kValueBarHeight, client_);
+    caption_bar_ = new StatusPanels("StatusBar2", kCaptionBarHeight, client_);
+    status_bar_ = new StatusPanels("StatusBar1", kValueBarHeight, client_);
     for (int n = 1; n <= 7; ++n) {
-        StatusBar2->panel(n)->setText(kPanelCaptions[static_cast<std::size_t>(n - 1)]);
+        caption_bar_->panel(n)->setText(kPanelCaptions[static_cast<std::size_t>(n - 1)]);
         if (!kPanelCaptions[static_cast<std::size_t>(n - 1)].isEmpty()) {
-            StatusBar1->panel(n)->setAccessibleDescription(
+            status_bar_->panel(n)->setAccessibleDescription(
                 kPanelCaptions[static_cast<std::size_t>(n - 1)]);
         }
     }
 
-    const QString area = Label2->text();
-    Drive1->setAccessibleName(area + ": drive");
-    Dir1->setAccessibleName(area + ": folder");
-    File1->setAccessibleName(area + ": file");
-    texttoconvertTxt->setAccessibleName("File to Convert");
-    List1->setAccessibleName("HTML Output Files");
+    const QString area = book_label->text();
+    drive_list_->setAccessibleName(area + ": drive");
+    folder_list_->setAccessibleName(area + ": folder");
+    book_list_->setAccessibleName(area + ": file");
+    book_name_edit_->setAccessibleName("File to Convert");
+    output_list_->setAccessibleName("HTML Output Files");
 
-    QWidget* order[] = {Drive1,
-                        Dir1,
-                        File1,
-                        Command5,
-                        Command6,
-                        List1,
-                        Command7,
-                        texttoconvertTxt,
-                        Command1,
-                        whole_book_check_,
-                        heading_pattern_edit_};
+    QWidget* order[] = {drive_list_,   folder_list_,      book_list_,           body_button_,
+                        table_button_, output_list_,      convert_button_,      book_name_edit_,
+                        fonts_button_, whole_book_check_, heading_pattern_edit_};
     for (std::size_t n = 0; n + 1 < std::size(order); ++n) setTabOrder(order[n], order[n + 1]);
 
     fit_captions(client_);
 
-    connect(Drive1, &DriveList::drive_chosen, this, &MainWindow::Drive1_Change);
-    connect(Dir1, &FolderList::path_changed, this, &MainWindow::Dir1_Change);
-    connect(File1, &FileList::file_selected, this, &MainWindow::File1_Click);
-    connect(Command7, &QPushButton::clicked, this, &MainWindow::Command7_Click);
-    connect(Command5, &QPushButton::clicked, this, &MainWindow::Command5_Click);
-    connect(Command6, &QPushButton::clicked, this, &MainWindow::Command6_Click);
-    connect(Command1, &QPushButton::clicked, this, &MainWindow::Command1_Click);
-    connect(List1, &QListWidget::itemActivated, this, &MainWindow::List1_Activated);
+    connect(drive_list_, &DriveList::drive_chosen, this, &MainWindow::on_drive_changed);
+    connect(folder_list_, &FolderList::path_changed, this, &MainWindow::on_folder_changed);
+    connect(book_list_, &FileList::file_selected, this, &MainWindow::on_book_clicked);
+    connect(convert_button_, &QPushButton::clicked, this, &MainWindow::on_convert_clicked);
+    connect(body_button_, &QPushButton::clicked, this, &MainWindow::on_body_clicked);
+    connect(table_button_, &QPushButton::clicked, this, &MainWindow::on_table_clicked);
+    connect(fonts_button_, &QPushButton::clicked, this, &MainWindow::on_fonts_clicked);
+    connect(output_list_, &QListWidget::itemActivated, this, &MainWindow::on_output_activated);
     connect(whole_book_check_, &QCheckBox::toggled, this, &MainWindow::set_whole_book);
     connect(heading_pattern_edit_, &QLineEdit::editingFinished, this,
             &MainWindow::on_heading_pattern_edited);
@@ -316,31 +309,33 @@ void MainWindow::build_menus() {
         return created;
     };
 
-    QMenu* mnufile = menu("&File", "mnufile");
-    mnufile->addSeparator()->setObjectName("mnubreak");
-    entry(mnufile, "&Exit", "mnuexit", &MainWindow::mnuexit_Click);
+    QMenu* file_menu = menu("&File", "mnufile");
+    file_menu->addSeparator()->setObjectName("mnubreak");
+    entry(file_menu, "&Exit", "mnuexit", &MainWindow::on_exit_clicked);
 
-    QMenu* mnutools = menu("&Tools", "mnutools");
-    entry(mnutools, "&Body", "mnubody", &MainWindow::Command5_Click);
-    entry(mnutools, "&Font", "mnufont", &MainWindow::mnufont_Click);
-    entry(mnutools, "&Table", "mnutable", &MainWindow::Command6_Click);
+    QMenu* tools_menu = menu("&Tools", "mnutools");
+    entry(tools_menu, "&Body", "mnubody", &MainWindow::on_body_clicked);
+    entry(tools_menu, "&Font", "mnufont", &MainWindow::on_font_menu_clicked);
+    entry(tools_menu, "&Table", "mnutable", &MainWindow::on_table_clicked);
 
-    QMenu* mnuconvertmenu = menu("&Convert", "mnuconvertmenu");
-    entry(mnuconvertmenu, "&Convert Text File to HTML", "mnuconvert", &MainWindow::Command7_Click);
-    whole_book_action_ = new QAction("&Whole Book", mnuconvertmenu);
+    QMenu* convert_menu = menu("&Convert", "mnuconvertmenu");
+    entry(convert_menu, "&Convert Text File to HTML", "mnuconvert",
+          &MainWindow::on_convert_clicked);
+    whole_book_action_ = new QAction("&Whole Book", convert_menu);
     whole_book_action_->setObjectName("mnuwholebook");
     whole_book_action_->setCheckable(true);
-    mnuconvertmenu->addAction(whole_book_action_);
+    convert_menu->addAction(whole_book_action_);
     connect(whole_book_action_, &QAction::toggled, this, &MainWindow::set_whole_book);
-    view_contents_action_ = new QAction("&View Contents", mnuconvertmenu);
+    view_contents_action_ = new QAction("&View Contents", convert_menu);
     view_contents_action_->setObjectName("mnuviewcontents");
     view_contents_action_->setEnabled(false);  // until a run has written a contents page
-    mnuconvertmenu->addAction(view_contents_action_);
-    connect(view_contents_action_, &QAction::triggered, this, &MainWindow::mnuviewcontents_Click);
+    convert_menu->addAction(view_contents_action_);
+    connect(view_contents_action_, &QAction::triggered, this,
+            &MainWindow::on_view_contents_clicked);
 
-    QMenu* mnuhelp = menu("&Help", "mnuhelp");
-    entry(mnuhelp, "&Contents", "mnucontents", &MainWindow::mnucontents_Click);
-    entry(mnuhelp, "&About", "mnuabout", &MainWindow::mnuabout_Click);
+    QMenu* help_menu = menu("&Help", "mnuhelp");
+    entry(help_menu, "&Contents", "mnucontents", &MainWindow::on_help_contents_clicked);
+    entry(help_menu, "&About", "mnuabout", &MainWindow::on_about_clicked);
 }
 
 void MainWindow::place_status_bars() {
@@ -348,15 +343,15 @@ void MainWindow::place_status_bars() {
     const int bottom = client_->height();
     const int value_height = twips(this, kValueBarHeight);
     const int caption_height = twips(this, kCaptionBarHeight);
-    StatusBar1->setGeometry(0, bottom - value_height, width, value_height);
-    StatusBar2->setGeometry(0, bottom - value_height - caption_height, width, caption_height);
+    status_bar_->setGeometry(0, bottom - value_height, width, value_height);
+    caption_bar_->setGeometry(0, bottom - value_height - caption_height, width, caption_height);
 }
 
-void MainWindow::Form_Load() {
-    Drive1->set_volumes(user_volumes());
+void MainWindow::load_settings() {
+    drive_list_->set_volumes(user_volumes());
     const QString start = start_folder(program_folder_);
-    Drive1->show_drive_of(start);
-    Dir1->set_path(start);
+    drive_list_->show_drive_of(start);
+    folder_list_->set_path(start);
 
     set_heading_level(state_.style, "H1");
     settings_file_ = settings_file_for(file_system_name(program_folder_));
@@ -382,19 +377,19 @@ void MainWindow::Form_Load() {
     compose_start_up_tags(state_.style);
     refresh_style_panels();
     (void)roman_numerals();
-    Drive1->setFocus();
+    drive_list_->setFocus();
 }
 
 void MainWindow::refresh_style_panels() {
     const PageStyle& style = state_.style;
-    StatusBar1->panel(2)->setText(from_local(style.BGColors));
-    StatusBar1->panel(3)->setText(from_local(style.BackgroundImage));
-    StatusBar1->panel(4)->setText(from_local(style.tablebgcolor));
-    StatusBar1->panel(5)->setText(from_local(style.tableimage));
+    status_bar_->panel(2)->setText(from_local(style.BGColors));
+    status_bar_->panel(3)->setText(from_local(style.BackgroundImage));
+    status_bar_->panel(4)->setText(from_local(style.tablebgcolor));
+    status_bar_->panel(5)->setText(from_local(style.tableimage));
 }
 
 bool MainWindow::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) Form_Activate();
+    if (event->type() == QEvent::WindowActivate) on_activated();
     return QMainWindow::event(event);
 }
 
@@ -403,19 +398,19 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     place_status_bars();
 }
 
-void MainWindow::Form_Activate() { refresh_style_panels(); }
+void MainWindow::on_activated() { refresh_style_panels(); }
 
-void MainWindow::Drive1_Change(const QString& root) {
-    if (!follow_drive(Drive1, Dir1, root)) {
+void MainWindow::on_drive_changed(const QString& root) {
+    if (!follow_drive(drive_list_, folder_list_, root)) {
         dialogs_.warning_message(this, unreadable_drive_message(root), kApplicationTitle);
     }
 }
 
-void MainWindow::Dir1_Change(const QString& path) { File1->set_folder(path); }
+void MainWindow::on_folder_changed(const QString& path) { book_list_->set_folder(path); }
 
-void MainWindow::File1_Click(const QString& name) { texttoconvertTxt->setText(name); }
+void MainWindow::on_book_clicked(const QString& name) { book_name_edit_->setText(name); }
 
-void MainWindow::Command7_Click() {
+void MainWindow::on_convert_clicked() {
     ConversionOptions options;
     if (whole_book_check_->isChecked()) {
         options.mode = ConversionMode::WholeBook;
@@ -428,31 +423,34 @@ void MainWindow::Command7_Click() {
         }
     }
     {
-        WindowFrontEnd ui(*this, Dir1->path());
-        run_conversion(state_.book, state_.style, ui, file_system_name(Dir1->path()),
-                       file_system_name(File1->selected_name()), options);
+        WindowFrontEnd ui(*this, folder_list_->path());
+        run_conversion(state_.book, state_.style, ui, file_system_name(folder_list_->path()),
+                       file_system_name(book_list_->selected_name()), options);
     }
-    view_contents_action_->setEnabled(!List1->findItems(kContentsPage, Qt::MatchExactly).isEmpty());
+    // Shown in the Body Image panel at the next activation.
+    forget_after_convert(state_.style);
+    view_contents_action_->setEnabled(
+        !output_list_->findItems(kContentsPage, Qt::MatchExactly).isEmpty());
 }
 
-void MainWindow::List1_Activated(QListWidgetItem* item) {
+void MainWindow::on_output_activated(QListWidgetItem* item) {
     if (item == nullptr || last_run_folder_.isEmpty()) return;
     dialogs_.open_page(this, QDir(last_run_folder_).filePath(item->text()));
 }
 
-void MainWindow::mnuviewcontents_Click() {
+void MainWindow::on_view_contents_clicked() {
     if (!view_contents_action_->isEnabled()) return;
     dialogs_.open_page(this, QDir(last_run_folder_).filePath(kContentsPage));
 }
 
 bool MainWindow::select_book(const QString& path) {
     const QFileInfo book(path);
-    if (!Dir1->set_path(book.absolutePath())) return false;
-    Drive1->show_drive_of(Dir1->path());
-    const auto found = File1->findItems(book.fileName(), Qt::MatchExactly);
+    if (!folder_list_->set_path(book.absolutePath())) return false;
+    drive_list_->show_drive_of(folder_list_->path());
+    const auto found = book_list_->findItems(book.fileName(), Qt::MatchExactly);
     if (found.isEmpty()) return false;
-    File1->setCurrentItem(found.front());
-    File1->scrollToItem(found.front());
+    book_list_->setCurrentItem(found.front());
+    book_list_->scrollToItem(found.front());
     return true;
 }
 
@@ -516,37 +514,37 @@ DialogContext MainWindow::dialog_context() {
     return {state_, dialogs_, program_folder_, this, browse_};
 }
 
-void MainWindow::Command5_Click() {
-    if (!body_) body_ = new BodyDialog(dialog_context());
+void MainWindow::on_body_clicked() {
+    if (!body_) body_ = open_body_dialog(dialog_context());
     bring_to_front(body_);
 }
 
-void MainWindow::Command6_Click() {
-    if (!table_) table_ = new TableDialog(dialog_context());
+void MainWindow::on_table_clicked() {
+    if (!table_) table_ = open_table_dialog(dialog_context());
     bring_to_front(table_);
 }
 
-void MainWindow::Command1_Click() {
+void MainWindow::on_fonts_clicked() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (font_) {
         bring_to_front(font_);
         QApplication::restoreOverrideCursor();
         return;
     }
-    mnufont_Click();  // the dialog ends the hourglass as the last step of its loading
+    on_font_menu_clicked();  // the dialog ends the hourglass as the last step of its loading
 }
 
-void MainWindow::mnufont_Click() {
-    if (!font_) font_ = new FontDialog(dialog_context());
+void MainWindow::on_font_menu_clicked() {
+    if (!font_) font_ = open_font_dialog(dialog_context());
     bring_to_front(font_);
 }
 
-void MainWindow::mnucontents_Click() {
+void MainWindow::on_help_contents_clicked() {
     dialogs_.show_help(
         this, from_local(program_data_file(file_system_name(program_folder_), "bookloom.HLP")));
 }
 
-void MainWindow::mnuabout_Click() {
+void MainWindow::on_about_clicked() {
     if (!about_) {
         about_ = new AboutBox(kApplicationTitle, {BOOKLOOM_VERSION_MAJOR, BOOKLOOM_VERSION_MINOR,
                                                   BOOKLOOM_VERSION_REVISION});
@@ -554,6 +552,6 @@ void MainWindow::mnuabout_Click() {
     bring_to_front(about_);
 }
 
-void MainWindow::mnuexit_Click() { close(); }
+void MainWindow::on_exit_clicked() { close(); }
 
 }  // namespace bookloom

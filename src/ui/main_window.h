@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "ui/dialog_context.h"
+
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -21,7 +23,6 @@ class BodyDialog;
 class DialogServices;
 class FontDialog;
 class TableDialog;
-struct DialogContext;
 class DriveList;
 class FileList;
 class FolderList;
@@ -43,37 +44,34 @@ class StatusPanels final : public QWidget {
 class MainWindow final : public QMainWindow {
     Q_OBJECT
   public:
-    // Shows the Browse window modally over the dialog that asks for it.
-    using BrowseFunction = std::function<void(QWidget* opener)>;
-
     // Without `browse`, the real Browse window is used.
     MainWindow(AppState& state, DialogServices& dialogs, QString program_folder,
                BrowseFunction browse = {});
 
-    // Handlers, named after the controls that raise them.
-    void Form_Activate();
-    void Drive1_Change(const QString& root);
-    void Dir1_Change(const QString& path);
-    void File1_Click(const QString& name);
-    void Command7_Click();
+    // Handlers; the design's control names stay as the widgets' object names.
+    void on_activated();
+    void on_drive_changed(const QString& root);
+    void on_folder_changed(const QString& path);
+    void on_book_clicked(const QString& name);
+    void on_convert_clicked();  // also Convert > Convert Text File to HTML
     // Whole Book on or off, from the Convert menu or the check box; remembered in the settings.
     void set_whole_book(bool on);
     // The heading pattern field was edited; remembered in the settings.
     void on_heading_pattern_edited();
-    void Command5_Click();  // Body
-    void Command6_Click();  // Table
-    void Command1_Click();  // Fonts, with the hourglass until the dialog has loaded
-    void mnufont_Click();   // Font, without the hourglass
+    void on_body_clicked();       // Body, also Tools > Body
+    void on_table_clicked();      // Table, also Tools > Table
+    void on_fonts_clicked();      // Fonts, with the hourglass until the dialog has loaded
+    void on_font_menu_clicked();  // Tools > Font, without the hourglass
     // A page of "HTML Output Files" opened (double-click or Return): shown in the browser.
-    void List1_Activated(QListWidgetItem* item);
+    void on_output_activated(QListWidgetItem* item);
     // Convert > View Contents: the last run's contents page in the browser.
-    void mnuviewcontents_Click();
+    void on_view_contents_clicked();
     // Selects the drive, folder and file of a book; false, with nothing changed, when its
     // folder cannot be read or the file is not listed there.
     bool select_book(const QString& path);
-    void mnucontents_Click();
-    void mnuabout_Click();
-    void mnuexit_Click();
+    void on_help_contents_clicked();  // Help > Contents
+    void on_about_clicked();
+    void on_exit_clicked();
 
     // The values panels 2 to 5 show, from the page style.
     void refresh_style_panels();
@@ -89,7 +87,7 @@ class MainWindow final : public QMainWindow {
   private:
     friend class WindowFrontEnd;
 
-    void Form_Load();
+    void load_settings();
     void build_controls();
     void build_menus();
     void place_status_bars();
@@ -104,21 +102,21 @@ class MainWindow final : public QMainWindow {
     QString last_run_folder_;
 
     QWidget* client_ = nullptr;
-    DriveList* Drive1 = nullptr;
-    FolderList* Dir1 = nullptr;
-    FileList* File1 = nullptr;
-    QLineEdit* texttoconvertTxt = nullptr;
-    QPushButton* Command5 = nullptr;
-    QPushButton* Command6 = nullptr;
-    QPushButton* Command1 = nullptr;
-    QPushButton* Command7 = nullptr;
-    QListWidget* List1 = nullptr;
-    QCheckBox* whole_book_check_ = nullptr;
-    QLineEdit* heading_pattern_edit_ = nullptr;
+    DriveList* drive_list_ = nullptr;            // Drive1
+    FolderList* folder_list_ = nullptr;          // Dir1
+    FileList* book_list_ = nullptr;              // File1
+    QLineEdit* book_name_edit_ = nullptr;        // texttoconvertTxt
+    QPushButton* body_button_ = nullptr;         // Command5
+    QPushButton* table_button_ = nullptr;        // Command6
+    QPushButton* fonts_button_ = nullptr;        // Command1
+    QPushButton* convert_button_ = nullptr;      // Command7
+    QListWidget* output_list_ = nullptr;         // List1
+    QCheckBox* whole_book_check_ = nullptr;      // WholeBookChk
+    QLineEdit* heading_pattern_edit_ = nullptr;  // HeadingPatternTxt
     QAction* whole_book_action_ = nullptr;
     QAction* view_contents_action_ = nullptr;
-    StatusPanels* StatusBar2 = nullptr;
-    StatusPanels* StatusBar1 = nullptr;
+    StatusPanels* caption_bar_ = nullptr;  // StatusBar2
+    StatusPanels* status_bar_ = nullptr;   // StatusBar1
     BrowseFunction browse_;
     QPointer<AboutBox> about_;
     QPointer<BodyDialog> body_;

@@ -46,6 +46,13 @@ QPushButton* button(QPushButton* widget, const char* name, int left, int top, in
     return widget;
 }
 
+// What a picked colour changes at once, and what OK changes.
+constexpr std::string PageStyle::*kAtOnceMembers[] = {&PageStyle::tablebgcolor};
+constexpr std::string PageStyle::*kEditedMembers[] = {
+    &PageStyle::tableimage,  &PageStyle::tablebgcolor, &PageStyle::tablewidth,
+    &PageStyle::tableborder, &PageStyle::tablespacing, &PageStyle::tablepadding,
+    &PageStyle::table_tag};
+
 // An empty border, spacing or padding box stands for the number 0.
 std::string number_or_zero(const QString& text) {
     return text.isEmpty() ? std::string("0") : to_local(text);
@@ -53,101 +60,120 @@ std::string number_or_zero(const QString& text) {
 
 }  // namespace
 
-TableDialog::TableDialog(const DialogContext& context)
-    : QDialog(nullptr, kDialogWindowFlags), context_(context), CommonDialog1(context_.dialogs) {
+TableDialog::TableDialog(const DialogContext& context, PageStyle style)
+    : QDialog(nullptr, kDialogWindowFlags),
+      context_(context),
+      style_(std::move(style)),
+      color_picker_(context_.dialogs) {
     set_up_dialog_window(this, "Form4", QStringLiteral("Table"), kClientWidth, kClientHeight);
     build_controls();
     fit_captions(this);
-    Form_Load();
+    show_style();
 }
 
 void TableDialog::build_controls() {
-    const QLabel* Label2 = name_label(this, "Label2", "Background Image", 360, 720, 1815);
-    tblbgimageTxt = text_box(this, "tblbgimageTxt", QString(), Label2, 720, 1695);
-    Command3 = button(new QPushButton("Browse", this), "Command3", 4320, 720, 975);
+    const QLabel* image_label = name_label(this, "Label2", "Background Image", 360, 720, 1815);
+    image_edit_ = text_box(this, "tblbgimageTxt", QString(), image_label, 720, 1695);
+    browse_button_ = button(new QPushButton("Browse", this), "Command3", 4320, 720, 975);
 
-    const QLabel* Label6 = name_label(this, "Label6", "Background Color", 360, 1200, 1815);
-    Text1 = text_box(this, "Text1", QString(), Label6, 1200, 1695);
-    tblBGcolorCmd = new ColorButton("Color", this);
-    button(tblBGcolorCmd, "tblBGcolorCmd", 4320, 1200, 975);
+    const QLabel* color_label = name_label(this, "Label6", "Background Color", 360, 1200, 1815);
+    color_edit_ = text_box(this, "Text1", QString(), color_label, 1200, 1695);
+    color_button_ = new ColorButton("Color", this);
+    button(color_button_, "tblBGcolorCmd", 4320, 1200, 975);
 
-    const QLabel* Label1 = name_label(this, "Label1", "Width %", 480, 1680, 1695);
-    Combo1 = place(new QComboBox(this), "Combo1", 2400, 1680, 1700, 315);
-    Combo1->setEditable(true);
+    const QLabel* width_label = name_label(this, "Label1", "Width %", 480, 1680, 1695);
+    width_list_ = place(new QComboBox(this), "Combo1", 2400, 1680, 1700, 315);
+    width_list_->setEditable(true);
     // Typed text stays as typed: no completion from the list, no entry added on Enter.
-    Combo1->setCompleter(nullptr);
-    Combo1->setInsertPolicy(QComboBox::NoInsert);
-    Combo1->setEditText("100");
-    Combo1->setAccessibleName(Label1->text());
+    width_list_->setCompleter(nullptr);
+    width_list_->setInsertPolicy(QComboBox::NoInsert);
+    width_list_->setEditText("100");
+    width_list_->setAccessibleName(width_label->text());
 
-    const QLabel* Label3 = name_label(this, "Label3", "Border Width", 480, 2160, 1695);
-    Text2 = text_box(this, "Text2", "0", Label3, 2160, 1700);
-    const QLabel* Label5 = name_label(this, "Label5", "Cell Spacing", 480, 2640, 1695);
-    Text4 = text_box(this, "Text4", "0", Label5, 2640, 1700);
-    const QLabel* Label4 = name_label(this, "Label4", "Cell Padding", 480, 3120, 1695);
-    Text3 = text_box(this, "Text3", "0", Label4, 3120, 1700);
+    const QLabel* border_label = name_label(this, "Label3", "Border Width", 480, 2160, 1695);
+    border_edit_ = text_box(this, "Text2", "0", border_label, 2160, 1700);
+    const QLabel* spacing_label = name_label(this, "Label5", "Cell Spacing", 480, 2640, 1695);
+    spacing_edit_ = text_box(this, "Text4", "0", spacing_label, 2640, 1700);
+    const QLabel* padding_label = name_label(this, "Label4", "Cell Padding", 480, 3120, 1695);
+    padding_edit_ = text_box(this, "Text3", "0", padding_label, 3120, 1700);
 
-    SSChk = place(new QCheckBox("Save Settings on Exit", this), "SSChk", 2040, 3840, 2655, 255);
-    SSChk->setAccessibleName(SSChk->text());
+    save_check_ =
+        place(new QCheckBox("Save Settings on Exit", this), "SSChk", 2040, 3840, 2655, 255);
+    save_check_->setAccessibleName(save_check_->text());
 
-    Command1 = button(new QPushButton("OK", this), "Command1", 1560, 4440, 1455);
-    Command2 = button(new QPushButton("Cancel", this), "Command2", 3360, 4440, 1215);
+    ok_button_ = button(new QPushButton("OK", this), "Command1", 1560, 4440, 1455);
+    cancel_button_ = button(new QPushButton("Cancel", this), "Command2", 3360, 4440, 1215);
 
-    connect(tblBGcolorCmd, &QPushButton::clicked, this, &TableDialog::tblBGcolorCmd_Click);
-    connect(Command3, &QPushButton::clicked, this, &TableDialog::Command3_Click);
-    Command1->setDefault(true);  // Return in a box presses OK
-    connect(Command1, &QPushButton::clicked, this, &TableDialog::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &TableDialog::Command2_Click);
+    connect(color_button_, &QPushButton::clicked, this, &TableDialog::on_color_clicked);
+    connect(browse_button_, &QPushButton::clicked, this, &TableDialog::on_browse_clicked);
+    ok_button_->setDefault(true);  // Return in a box presses OK
+    connect(ok_button_, &QPushButton::clicked, this, &TableDialog::on_ok_clicked);
+    connect(cancel_button_, &QPushButton::clicked, this, &TableDialog::on_cancel_clicked);
 }
 
-void TableDialog::Form_Load() {
+void TableDialog::show_style() {
     place_on_main_window(this, context_);
-    for (int width = 100; width >= 50; width -= 5) Combo1->addItem(QString::number(width));
+    for (int width = 100; width >= 50; width -= 5) width_list_->addItem(QString::number(width));
 
-    const PageStyle& style = context_.state.style;
-    tblbgimageTxt->setText(from_local(style.tableimage));
-    Text1->setText(from_local(style.tablebgcolor));
-    Text4->setText(from_local(style.tablespacing));
-    Text3->setText(from_local(style.tablepadding));
-    Combo1->setEditText(from_local(style.tablewidth));
-    Text2->setText(from_local(style.tableborder));
+    const PageStyle& style = style_;
+    image_edit_->setText(from_local(style.tableimage));
+    color_edit_->setText(from_local(style.tablebgcolor));
+    spacing_edit_->setText(from_local(style.tablespacing));
+    padding_edit_->setText(from_local(style.tablepadding));
+    width_list_->setEditText(from_local(style.tablewidth));
+    border_edit_->setText(from_local(style.tableborder));
 }
 
-void TableDialog::tblBGcolorCmd_Click() {
-    CommonDialog1.set_flags(ColorPicker::kInitialColorFlag);
+void TableDialog::on_color_clicked() {
+    color_picker_.set_flags(ColorPicker::kInitialColorFlag);
     // Cancel-raises is off, so a cancel comes back as the colour the picker opened on.
-    if (!CommonDialog1.show_color(this)) return;
-    const ColorValue chosen = CommonDialog1.color();
-    tblBGcolorCmd->set_color_integer(static_cast<std::int32_t>(chosen));
+    if (!color_picker_.show_color(this)) return;
+    const ColorValue chosen = color_picker_.color();
+    color_button_->set_color_integer(static_cast<std::int32_t>(chosen));
     // The style takes the bare digits at once; the box shows them with "#", which OK takes over.
-    context_.state.style.tablebgcolor = to_html_color(chosen);
-    Text1->setText(from_local(html_color_text(chosen)));
+    style_.tablebgcolor = to_html_color(chosen);
+    emit style_edited(style_);
+    color_edit_->setText(from_local(html_color_text(chosen)));
 }
 
-void TableDialog::Command3_Click() {
+void TableDialog::on_browse_clicked() {
     const QPointer<TableDialog> alive(this);
-    if (context_.browse) context_.browse(this);
+    if (!context_.browse) return;
+    // Also after a cancel: the box then gets the name picked last in this run.
+    const std::string name = context_.browse(this);
     if (!alive) return;
-    // Also after a cancel: the box then gets the name the last confirmed Browse window left.
-    tblbgimageTxt->setText(from_local(context_.state.picked_image));
+    image_edit_->setText(from_local(name));
 }
 
-void TableDialog::Command1_Click() {
-    PageStyle& style = context_.state.style;
-    style.tablebgcolor = to_local(Text1->text());
-    style.tablewidth = to_local(Combo1->currentText());
-    style.tableborder = number_or_zero(Text2->text());
-    style.tablespacing = number_or_zero(Text4->text());
-    style.tablepadding = number_or_zero(Text3->text());
-    style.tableimage = to_local(tblbgimageTxt->text());
+void TableDialog::on_ok_clicked() {
+    StyleChoice choice{style_, save_check_->isChecked(), {}};
+    PageStyle& style = choice.style;
+    style.tablebgcolor = to_local(color_edit_->text());
+    style.tablewidth = to_local(width_list_->currentText());
+    style.tableborder = number_or_zero(border_edit_->text());
+    style.tablespacing = number_or_zero(spacing_edit_->text());
+    style.tablepadding = number_or_zero(padding_edit_->text());
+    style.tableimage = to_local(image_edit_->text());
     style.table_tag =
         compose_dialog_table_tag(style.tableimage, style.tablebgcolor, style.tableborder,
                                  style.tablespacing, style.tablepadding, style.tablewidth);
-    // A failed save has been reported; the choices still apply for this run.
-    if (SSChk->isChecked()) save_section_or_warn(context_, this, kTableSection, {});
+    emit style_accepted(choice);
     close();
 }
 
-void TableDialog::Command2_Click() { close(); }
+void TableDialog::on_cancel_clicked() { close(); }
+
+TableDialog* open_table_dialog(const DialogContext& context) {
+    auto* dialog = new TableDialog(context, context.state.style);
+    // The dialog is the connections' context: it may be used after the main window has gone.
+    QObject::connect(dialog, &TableDialog::style_edited, dialog, [context](const PageStyle& style) {
+        apply_style_members(context, kAtOnceMembers, style);
+    });
+    QObject::connect(dialog, &TableDialog::style_accepted, dialog,
+                     [context, dialog](const StyleChoice& choice) {
+                         apply_style_choice(context, dialog, kEditedMembers, kTableSection, choice);
+                     });
+    return dialog;
+}
 
 }  // namespace bookloom

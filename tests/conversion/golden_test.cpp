@@ -44,11 +44,10 @@ TEST(Golden, TwoBookFixturePagesMatchByteForByte) {
     ASSERT_EQ(outcome, RunOutcome::Complete) << ui.failure_detail;
 
     EXPECT_EQ(ui.outputs, kPages);
-    EXPECT_EQ(ui.progress,
-              (std::vector<std::string>{"Reading Text File", "Finished Reading Text",
-                                        "Writing Table of Contents",
-                                        "Finished Writing Table of Contents", "Writing Chapters",
-                                        "Conversion Compelete"}));
+    EXPECT_EQ(ui.progress, (std::vector<std::string>{"Reading Text File", "Finished Reading Text",
+                                                     "Writing Table of Contents",
+                                                     "Finished Writing Table of Contents",
+                                                     "Writing Chapters", "Conversion Compelete"}));
     EXPECT_EQ(ui.busy_changes, (std::vector<bool>{true, false}));
     for (const auto& page : kPages) {
         const std::string written = read_file(dir.path() / page);
@@ -59,9 +58,14 @@ TEST(Golden, TwoBookFixturePagesMatchByteForByte) {
             ASSERT_TRUE(at > 0 && written[at - 1] == '\r') << page << " byte " << at;
         }
     }
-    // The Convert command clears the stored image but not the tag composed from it.
-    EXPECT_EQ(style.BackgroundImage, "");
-    EXPECT_NE(style.body_tag.find("paper.jpg"), std::string::npos);
+    // The run only reads the style; what the Convert command changes in it, the caller applies:
+    // it clears the stored image but not the tag composed from it.
+    EXPECT_EQ(style.BackgroundImage, "paper.jpg");
+    PageStyle after = style;
+    forget_after_convert(after);
+    EXPECT_EQ(after.BackgroundImage, "");
+    EXPECT_EQ(after.body_tag, style.body_tag);
+    EXPECT_NE(after.body_tag.find("paper.jpg"), std::string::npos);
 }
 
 // The same book with LF line ends gives the same pages.

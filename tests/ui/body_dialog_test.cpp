@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <vector>
 
 #include "style/settings.h"
 #include "style/settings_location.h"
@@ -33,9 +34,10 @@ class BodyDialogTest : public ::testing::Test {
         DialogContext context{state_, dialogs_, QString::fromStdString(dir_.path().string()),
                               nullptr, [this](QWidget*) {
                                   ++browses_;
-                                  if (!browse_result_.empty()) state_.picked_image = browse_result_;
+                                  if (!browse_result_.empty()) picked_image_ = browse_result_;
+                                  return picked_image_;
                               }};
-        dialog_ = new BodyDialog(context);
+        dialog_ = open_body_dialog(context);
         dialog_->show();
     }
     void TearDown() override { delete dialog_.data(); }
@@ -70,6 +72,7 @@ class BodyDialogTest : public ::testing::Test {
     QPointer<BodyDialog> dialog_;
     int browses_ = 0;
     std::string browse_result_;
+    std::string picked_image_;  // the Browse memory: the name picked last in this run
 };
 
 TEST_F(BodyDialogTest, OpensWithDesignColoursAndTheTextsOfThePageStyle) {
@@ -183,7 +186,7 @@ TEST_F(BodyDialogTest, AfterTheTextButtonACancelChangesNothing) {
 }
 
 TEST_F(BodyDialogTest, BrowseCopiesThePickedImageHoweverTheWindowClosed) {
-    state_.picked_image = "old.gif";
+    picked_image_ = "old.gif";
     open();
     click("Command3");
     EXPECT_EQ(text("BackgroundImage"), "old.gif");  // cancelled: the last confirmed name
@@ -261,6 +264,50 @@ TEST_F(BodyDialogTest, CancelKeepsEverything) {
     EXPECT_EQ(state_.style.body_tag, "<body>");
     EXPECT_EQ(state_.style.Bglink, "");
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "bookloom.ini"));
+}
+
+TEST_F(BodyDialogTest, OkHandsTheEditedValuesOutAndChangesNoStyleItself) {
+    PageStyle given;
+    given.BGColors = "White";
+    given.tablewidth = "80";  // not the dialog's: handed back as given
+    const DialogContext context{
+        state_, dialogs_, QString::fromStdString(dir_.path().string()), nullptr, {}};
+    dialog_ = new BodyDialog(context, given);
+    std::vector<StyleChoice> handed_out;
+    QObject::connect(dialog_, &BodyDialog::style_accepted, dialog_,
+                     [&handed_out](const StyleChoice& choice) { handed_out.push_back(choice); });
+    EXPECT_EQ(text("BackgroundColor"), "White");
+    choose("LinkColor", "Navy");
+    child<QCheckBox>("SaveSettingsChk")->setChecked(true);
+    click("Command1");
+
+    ASSERT_EQ(handed_out.size(), 1u);
+    const StyleChoice& choice = handed_out[0];
+    EXPECT_EQ(choice.style.BGColors, "White");
+    EXPECT_EQ(choice.style.Bglink, "Navy");
+    EXPECT_EQ(choice.style.tablewidth, "80");
+    EXPECT_NE(choice.style.body_tag.find("link = \"Navy\""), std::string::npos);
+    EXPECT_TRUE(choice.save);
+    EXPECT_EQ(choice.controls.at(kBodyColorIndexKeys[2]), 8388608);  // Navy on the Link button
+    EXPECT_EQ(choice.controls.size(), kBodyColorIndexKeys.size());
+    // Nothing was applied or saved: that is for whoever opened it.
+    EXPECT_EQ(state_.style.Bglink, "");
+    EXPECT_EQ(state_.style.body_tag, "");
+    EXPECT_FALSE(std::filesystem::exists(dir_.path() / "bookloom.ini"));
+}
+
+TEST_F(BodyDialogTest, OkTakesOnlyTheBodyValuesSoOtherDialogsChangesStay) {
+    open();
+    // Another dialog's OK while this one is open.
+    state_.style.tablewidth = "70";
+    state_.style.table_tag = "<table width = \"70%\">";
+    state_.style.HeadingColor = "#FF0000";
+    choose("LinkColor", "Navy");
+    click("Command1");
+    EXPECT_EQ(state_.style.Bglink, "Navy");
+    EXPECT_EQ(state_.style.tablewidth, "70");
+    EXPECT_EQ(state_.style.table_tag, "<table width = \"70%\">");
+    EXPECT_EQ(state_.style.HeadingColor, "#FF0000");
 }
 
 TEST_F(BodyDialogTest, EveryRowCaptionSitsLevelWithItsList) {

@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "temp_dir.h"
-#include "ui/app_state.h"
 #include "ui/fake_dialogs.h"
 #include "ui/file_lists.h"
 
@@ -48,7 +48,9 @@ class BrowseWindowTest : public ::testing::Test {
     }
 
     void open(QWidget* main_window, QWidget* opener = nullptr, DialogServices* dialogs = nullptr) {
-        window_ = new BrowseWindow(state_, folder(), opener, main_window, dialogs);
+        window_ = new BrowseWindow(folder(), opener, main_window, dialogs);
+        QObject::connect(window_, &BrowseWindow::file_picked, window_,
+                         [this](const QString& name) { picked_image_ = name.toStdString(); });
         window_->show();
     }
     void TearDown() override { delete window_.data(); }
@@ -81,8 +83,8 @@ class BrowseWindowTest : public ::testing::Test {
     }
 
     testing::TempDir dir_;
-    AppState state_;
-    QWidget main_;  // stands in for the main window
+    std::string picked_image_;  // what the window handed out with OK
+    QWidget main_;              // stands in for the main window
     QPointer<BrowseWindow> window_;
 };
 
@@ -142,7 +144,7 @@ TEST_F(BrowseWindowTest, AnotherFolderDropsTheSelectionButNotTheText) {
     select("drawn.gif");
     EXPECT_EQ(preview(), std::nullopt);
     QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
-    EXPECT_EQ(state_.picked_image, "drawn.gif");  // a file without preview can still be chosen
+    EXPECT_EQ(picked_image_, "drawn.gif");  // a file without preview can still be chosen
 }
 
 TEST_F(BrowseWindowTest, OkStoresTheBareNameCancelAndCloseLeaveIt) {
@@ -162,7 +164,7 @@ TEST_F(BrowseWindowTest, OkStoresTheBareNameCancelAndCloseLeaveIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        state_.picked_image = "earlier.jpg";
+        picked_image_ = "earlier.jpg";
         open(&main_);
         if (c.selection != nullptr) select(c.selection);
         switch (c.how) {
@@ -176,7 +178,7 @@ TEST_F(BrowseWindowTest, OkStoresTheBareNameCancelAndCloseLeaveIt) {
                 window_->close();
                 break;
         }
-        EXPECT_EQ(state_.picked_image, c.picked);
+        EXPECT_EQ(picked_image_, c.picked);
         EXPECT_EQ(window_->result(), c.result);
         EXPECT_FALSE(window_->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -196,7 +198,7 @@ TEST_F(BrowseWindowTest, DoubleClickAndKeysDoNotCloseTheWindow) {
         QTest::keyClick(child<QLineEdit>("Text1"), key);
     }
     EXPECT_TRUE(window_->isVisible());
-    EXPECT_EQ(state_.picked_image, "");
+    EXPECT_EQ(picked_image_, "");
 }
 
 TEST_F(BrowseWindowTest, OpensOnTheMainWindowOrCentredOnTheOpener) {
@@ -244,9 +246,34 @@ TEST_F(BrowseWindowTest, ShowBrowseWindowWaitsForItAndDiscardsIt) {
         select("photo.JPG");
         QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
     });
-    show_browse_window(state_, folder(), &main_, &main_);
-    EXPECT_EQ(state_.picked_image, "photo.JPG");
+    EXPECT_EQ(show_browse_window(folder(), &main_, &main_), "photo.JPG");
     EXPECT_TRUE(window_.isNull());
+}
+
+// The image boxes of every dialog share one memory: a cancel gives the name picked last, through
+// any copy of the function.
+TEST(RememberingLastPick, ACancelGivesTheNamePickedLastThroughAnyCopy) {
+    const std::vector<std::optional<std::string>> picks = {
+        std::nullopt, "sky.gif", std::nullopt, "", std::nullopt, "photo.JPG", std::nullopt};
+    const std::vector<std::string> boxes = {"", "sky.gif",   "sky.gif",  "",
+                                            "", "photo.JPG", "photo.JPG"};
+    std::size_t next = 0;
+    std::vector<QWidget*> openers;
+    const BrowseFunction browse = remembering_last_pick([&](QWidget* opener) {
+        openers.push_back(opener);
+        return picks.at(next++);
+    });
+    const BrowseFunction copy = browse;  // as a second dialog holds it
+    QWidget body;
+    QWidget table;
+    std::vector<std::string> shown;
+    for (std::size_t n = 0; n < picks.size(); ++n) {
+        shown.push_back(n % 2 == 0 ? browse(&body) : copy(&table));
+    }
+    EXPECT_EQ(shown, boxes);
+    ASSERT_EQ(openers.size(), picks.size());
+    EXPECT_EQ(openers[0], &body);
+    EXPECT_EQ(openers[1], &table);
 }
 
 }  // namespace

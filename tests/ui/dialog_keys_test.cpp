@@ -72,10 +72,10 @@ TEST_F(DialogKeysTest, EscapeClosesEveryDialogAndAppliesNothing) {
         const char* box;  // a text field to change first, when the window has one
     };
     const Case cases[] = {
-        {"Body", [](const DialogContext& context) { return new BodyDialog(context); },
+        {"Body", [](const DialogContext& context) { return open_body_dialog(context); },
          "tmarginTxt"},
-        {"Table", [](const DialogContext& context) { return new TableDialog(context); }, "Text2"},
-        {"Font", [](const DialogContext& context) { return new FontDialog(context, {"Arial"}); },
+        {"Table", [](const DialogContext& context) { return open_table_dialog(context); }, "Text2"},
+        {"Font", [](const DialogContext& context) { return open_font_dialog(context, {"Arial"}); },
          "Text2"},
         {"About",
          [](const DialogContext&) {
@@ -107,7 +107,7 @@ TEST_F(DialogKeysTest, EscapeClosesEveryDialogAndAppliesNothing) {
 }
 
 TEST_F(DialogKeysTest, ReturnInATextFieldPressesOk) {
-    open([&] { return new BodyDialog(context_); });
+    open([&] { return open_body_dialog(context_); });
     auto* margin = child<QLineEdit>("tmarginTxt");
     margin->clear();
     margin->setFocus();
@@ -118,7 +118,7 @@ TEST_F(DialogKeysTest, ReturnInATextFieldPressesOk) {
     EXPECT_NE(state_.style.body_tag.find("topmargin = \"12\""), std::string::npos)
         << state_.style.body_tag;
 
-    open([&] { return new TableDialog(context_); });
+    open([&] { return open_table_dialog(context_); });
     auto* border = child<QLineEdit>("Text2");
     border->clear();
     border->setFocus();
@@ -137,18 +137,18 @@ TEST_F(DialogKeysTest, ReturnPressesTheFocusedButton) {
         int color_dialogs;  // the colour dialog opened this often
     };
     const Case cases[] = {
-        {"Table OK", [](const DialogContext& context) { return new TableDialog(context); },
+        {"Table OK", [](const DialogContext& context) { return open_table_dialog(context); },
          "Command1", true, 0},
-        {"Table Cancel", [](const DialogContext& context) { return new TableDialog(context); },
+        {"Table Cancel", [](const DialogContext& context) { return open_table_dialog(context); },
          "Command2", true, 0},
-        {"Table Color", [](const DialogContext& context) { return new TableDialog(context); },
+        {"Table Color", [](const DialogContext& context) { return open_table_dialog(context); },
          "tblBGcolorCmd", false, 1},
-        {"Body Cancel", [](const DialogContext& context) { return new BodyDialog(context); },
+        {"Body Cancel", [](const DialogContext& context) { return open_body_dialog(context); },
          "Command2", true, 0},
-        {"Body Color", [](const DialogContext& context) { return new BodyDialog(context); },
+        {"Body Color", [](const DialogContext& context) { return open_body_dialog(context); },
          "LinkCmd", false, 1},
         {"Font Cancel",
-         [](const DialogContext& context) { return new FontDialog(context, {"Arial"}); },
+         [](const DialogContext& context) { return open_font_dialog(context, {"Arial"}); },
          "Command4", true, 0},
         {"About Cancel",
          [](const DialogContext&) {
@@ -175,7 +175,7 @@ TEST_F(DialogKeysTest, ReturnPressesTheFocusedButton) {
 }
 
 TEST_F(DialogKeysTest, TableOkOnReturnComposesTheTableTag) {
-    open([&] { return new TableDialog(context_); });
+    open([&] { return open_table_dialog(context_); });
     press(child<QPushButton>("Command1"), Qt::Key_Return);
     expect_closed();
     EXPECT_FALSE(state_.style.table_tag.empty());
@@ -184,7 +184,7 @@ TEST_F(DialogKeysTest, TableOkOnReturnComposesTheTableTag) {
 TEST_F(DialogKeysTest, TabEntersAnOptionGroupAtItsSelectionAndArrowsSelect) {
     // A stored heading level the design does not start with: the third of the group.
     write_file(dir_.path() / "bookloom.ini", "[Font]\nHeadSize=2\n");
-    open([&] { return new FontDialog(context_, {"Arial"}); });
+    open([&] { return open_font_dialog(context_, {"Arial"}); });
     auto* font_dialog = static_cast<FontDialog*>(window_.data());
     const auto options = [font_dialog](const char* frame) {
         return font_dialog->findChild<QWidget*>(frame)->findChildren<QRadioButton*>();
@@ -230,11 +230,10 @@ TEST(WindowRoles, AssistiveTechnologySeesEachWindowByRoleAndTitle) {
         const char* title;
     };
     const Case cases[] = {
-        {[&] { return new BodyDialog(context); }, QAccessible::Dialog, "Body"},
-        {[&] { return new TableDialog(context); }, QAccessible::Dialog, "Table"},
-        {[&] { return new FontDialog(context, {"Arial"}); }, QAccessible::Dialog, "Font"},
-        {[&] { return new BrowseWindow(state, folder, nullptr, nullptr); }, QAccessible::Dialog,
-         "Browse"},
+        {[&] { return open_body_dialog(context); }, QAccessible::Dialog, "Body"},
+        {[&] { return open_table_dialog(context); }, QAccessible::Dialog, "Table"},
+        {[&] { return open_font_dialog(context, {"Arial"}); }, QAccessible::Dialog, "Font"},
+        {[&] { return new BrowseWindow(folder, nullptr, nullptr); }, QAccessible::Dialog, "Browse"},
         {[] {
              return new AboutBox("bookloom", {1, 0, 0});
          },

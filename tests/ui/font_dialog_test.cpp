@@ -48,7 +48,7 @@ class FontDialogTest : public ::testing::Test {
 
     FontDialog* open() {
         delete dialog_.data();
-        dialog_ = new FontDialog(context_, kFamilies);
+        dialog_ = open_font_dialog(context_, kFamilies);
         dialog_->show();
         return dialog_;
     }
@@ -141,6 +141,62 @@ TEST_F(FontDialogTest, OpensInItsDesignStateWithoutASettingsFile) {
     EXPECT_EQ(text2(), "");
     EXPECT_EQ(state_.style.HeadingColor, "#123456");
     EXPECT_FALSE(fs::exists(settings()));
+}
+
+TEST_F(FontDialogTest, HandsOutWhatAppliesAtOnceAndTheRestOnOkButChangesNoStyleItself) {
+    write_settings("[Font]\nHeadSize=2\n");
+    PageStyle given;
+    given.BGColors = "White";  // not the dialog's: handed back as given
+    dialogs_.colors = {QColor(0x12, 0x34, 0x56)};
+    dialog_ = new FontDialog(context_, given, kFamilies);
+    // The stored option was selected while opening.
+    EXPECT_EQ(dialog_->style().heading_level, "H3");
+    std::vector<PageStyle> edited;
+    std::vector<StyleChoice> accepted;
+    QObject::connect(dialog_, &FontDialog::style_edited, dialog_,
+                     [&edited](const PageStyle& style) { edited.push_back(style); });
+    QObject::connect(dialog_, &FontDialog::style_accepted, dialog_,
+                     [&accepted](const StyleChoice& choice) { accepted.push_back(choice); });
+    dialog_->show();
+    pick(font_size(1));
+    click("Command2");
+    ASSERT_EQ(edited.size(), 2u);
+    EXPECT_EQ(edited[0].text_size, "+1");
+    EXPECT_EQ(edited[1].HeadingColor, "#123456");
+    EXPECT_EQ(edited[1].heading_level, "H3");
+    set_fonts("Georgia", "", "Verdana", "");
+    child<QCheckBox>("ssChk")->setChecked(true);
+    click("Command3");
+
+    ASSERT_EQ(accepted.size(), 1u);
+    const StyleChoice& choice = accepted[0];
+    EXPECT_TRUE(choice.save);
+    EXPECT_EQ(choice.style.heading_open, "<H3>");
+    EXPECT_EQ(choice.style.heading_font_tag, "<font face = \"Georgia,\" color = \"#123456\">");
+    EXPECT_EQ(choice.style.text_font_tag, "<font face = \"Verdana,\" size = +1>");
+    EXPECT_EQ(choice.style.Head1stFont, "Georgia");
+    EXPECT_EQ(choice.style.BGColors, "White");
+    EXPECT_EQ(choice.controls.at(kHeadSizeKey), 2);
+    EXPECT_EQ(choice.controls.at(kTextSizeKey), 1);
+    EXPECT_EQ(choice.controls.at(kHeadingColorIndexKey), 0x563412);
+    // Nothing was applied or saved: that is for whoever opened it.
+    EXPECT_TRUE(state_.style.heading_level.empty());
+    EXPECT_TRUE(state_.style.HeadingColor.empty());
+    EXPECT_TRUE(state_.style.heading_font_tag.empty());
+    EXPECT_EQ(read_file(settings()), "[Font]\nHeadSize=2\n");
+}
+
+TEST_F(FontDialogTest, OkTakesOnlyTheFontValuesSoOtherDialogsChangesStay) {
+    open();
+    // Another dialog's OK while this one is open.
+    state_.style.BGColors = "Teal";
+    state_.style.table_tag = "<table teal>";
+    pick(head_size(1));
+    EXPECT_EQ(state_.style.heading_level, "H2");
+    click("Command3");
+    EXPECT_EQ(state_.style.heading_open, "<H2>");
+    EXPECT_EQ(state_.style.BGColors, "Teal");
+    EXPECT_EQ(state_.style.table_tag, "<table teal>");
 }
 
 TEST_F(FontDialogTest, TakesTheMainWindowsTopLeftCorner) {

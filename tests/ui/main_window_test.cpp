@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
+#include <deque>
 #include <filesystem>
 
 #include "conversion/front_end.h"
@@ -339,6 +340,32 @@ TEST_F(MainWindowTest, ActivationRefreshesTheStyleValues) {
     EXPECT_EQ(panel("StatusBar1", 3), "paper.jpg");
     QApplication::sendEvent(window_, &activate);
     EXPECT_EQ(panel("StatusBar1", 3), "");
+}
+
+TEST_F(MainWindowTest, EveryConvertForgetsTheStoredBodyImageWhateverItsOutcome) {
+    const struct {
+        const char* name;
+        bool select;
+        std::deque<QString> answers;
+    } cases[] = {
+        {"no answer: cancelled", true, {}},
+        {"no file selected: failed", false, {}},
+        {"complete", true, {"2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!fs::exists(dir_.path() / "book.txt")) put_fixture_book();
+        open_window();
+        const std::string body_tag = state_.style.body_tag;
+        EXPECT_EQ(state_.style.BackgroundImage, "paper.jpg");
+        if (c.select) select_file("book.txt");
+        dialogs_.answers = c.answers;
+        trigger("mnuconvert");
+        EXPECT_EQ(state_.style.BackgroundImage, "");
+        EXPECT_EQ(state_.style.body_tag, body_tag);  // the pages keep the image
+        delete window_.data();
+        state_ = AppState();
+    }
 }
 
 TEST_F(MainWindowTest, HelpAndAboutCommands) {

@@ -46,13 +46,12 @@ QRect available() { return QGuiApplication::primaryScreen()->availableGeometry()
 
 TEST(KeepOnScreen, BrowseWindowCentredOnADialogAtTheCornerStaysOnScreen) {
     testing::TempDir dir;
-    AppState state;
     // A dialog at the screen's top-left corner opens Browse after the main window has closed:
     // centred on it, Browse would start above and left of the screen.
     QWidget opener;
     opener.setGeometry(QRect(available().topLeft(), QSize(200, 120)));
     QPointer<BrowseWindow> browse(
-        new BrowseWindow(state, QString::fromStdString(dir.path().string()), &opener, nullptr));
+        new BrowseWindow(QString::fromStdString(dir.path().string()), &opener, nullptr));
     EXPECT_TRUE(available().contains(browse->frameGeometry()))
         << browse->frameGeometry().x() << "," << browse->frameGeometry().y();
     browse->show();
@@ -69,9 +68,9 @@ TEST(KeepOnScreen, StyleDialogsOnAMainWindowNearTheCornerStayOnScreen) {
     const DialogContext context{
         state, dialogs, QString::fromStdString(dir.path().string()), &main_window, {}};
     const std::pair<const char*, std::function<QWidget*()>> dialogs_to_open[] = {
-        {"Body", [&] { return new BodyDialog(context); }},
-        {"Table", [&] { return new TableDialog(context); }},
-        {"Font", [&] { return new FontDialog(context, {"Arial"}); }},
+        {"Body", [&] { return open_body_dialog(context); }},
+        {"Table", [&] { return open_table_dialog(context); }},
+        {"Font", [&] { return open_font_dialog(context, {"Arial"}); }},
     };
     for (const auto& [name, make] : dialogs_to_open) {
         QPointer<QWidget> dialog = make();

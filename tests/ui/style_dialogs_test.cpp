@@ -73,7 +73,7 @@ class StyleDialogsTest : public ::testing::Test {
   protected:
     void SetUp() override { fs::copy_file(kFixture / "book.txt", dir_.path() / "book.txt"); }
     void open_window(AppState& state) {
-        window_ = new MainWindow(state, dialogs_, folder(), [](QWidget*) {});
+        window_ = new MainWindow(state, dialogs_, folder(), [](QWidget*) { return std::string(); });
         window_->show();
     }
     void TearDown() override {

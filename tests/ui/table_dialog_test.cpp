@@ -31,7 +31,7 @@ class TableDialogTest : public ::testing::Test {
     TableDialogTest() { main_.move(150, 90); }
 
     void open() {
-        dialog_ = new TableDialog(context_);
+        dialog_ = open_table_dialog(context_);
         dialog_->show();
     }
     void TearDown() override { delete dialog_.data(); }
@@ -60,11 +60,13 @@ class TableDialogTest : public ::testing::Test {
     testing::FakeDialogs dialogs_;
     QWidget main_;  // stands in for the main window
     std::vector<QWidget*> browse_openers_;
+    std::string picked_image_;                // the Browse memory: the name picked last in this run
     std::optional<std::string> browse_pick_;  // nothing: the Browse window is cancelled
     DialogContext context_{state_, dialogs_, QString::fromStdString(dir_.path().string()), &main_,
                            [this](QWidget* opener) {
                                browse_openers_.push_back(opener);
-                               if (browse_pick_) state_.picked_image = *browse_pick_;
+                               if (browse_pick_) picked_image_ = *browse_pick_;
+                               return picked_image_;
                            }};
     QPointer<TableDialog> dialog_;
 };
@@ -190,6 +192,56 @@ TEST_F(TableDialogTest, CancelledPickAppliesBlackAndCancelKeepsTheBareDigits) {
     EXPECT_EQ(child<ColorButton>("tblBGcolorCmd")->color_integer(), kDefaultButtonFace);
 }
 
+TEST_F(TableDialogTest, HandsOutAPickedColourAtOnceAndTheBoxesOnOkButChangesNoStyleItself) {
+    PageStyle given;
+    given.tablewidth = "60";
+    given.BGColors = "White";  // not the dialog's: handed back as given
+    dialogs_.colors = {QColor(0x12, 0x34, 0x56)};
+    dialog_ = new TableDialog(context_, given);
+    std::vector<PageStyle> edited;
+    std::vector<StyleChoice> accepted;
+    QObject::connect(dialog_, &TableDialog::style_edited, dialog_,
+                     [&edited](const PageStyle& style) { edited.push_back(style); });
+    QObject::connect(dialog_, &TableDialog::style_accepted, dialog_,
+                     [&accepted](const StyleChoice& choice) { accepted.push_back(choice); });
+    EXPECT_EQ(child<QComboBox>("Combo1")->currentText(), "60");
+    click("tblBGcolorCmd");
+    ASSERT_EQ(edited.size(), 1u);
+    EXPECT_EQ(edited[0].tablebgcolor, "123456");
+    EXPECT_EQ(edited[0].tablewidth, "60");
+    type("Text4", "4");
+    child<QCheckBox>("SSChk")->setChecked(true);
+    click("Command1");
+
+    ASSERT_EQ(accepted.size(), 1u);
+    EXPECT_TRUE(accepted[0].save);
+    EXPECT_EQ(accepted[0].style.tablebgcolor, "#123456");
+    EXPECT_EQ(accepted[0].style.tablespacing, "4");
+    EXPECT_EQ(accepted[0].style.BGColors, "White");
+    EXPECT_EQ(accepted[0].style.table_tag,
+              R"(<table background = "" bgcolor = "#123456" border = "0" cellspacing = "4" )"
+              R"(cellpadding = "0" width = "60%">)");
+    // Nothing was applied or saved: that is for whoever opened it.
+    EXPECT_EQ(state_.style.tablebgcolor, "");
+    EXPECT_EQ(state_.style.table_tag, "");
+    EXPECT_FALSE(std::filesystem::exists(ini_path()));
+}
+
+TEST_F(TableDialogTest, ColourAndOkTakeOnlyTheTableValuesSoOtherDialogsChangesStay) {
+    dialogs_.colors = {QColor(0x12, 0x34, 0x56)};
+    open();
+    // Another dialog's OK while this one is open.
+    state_.style.BGColors = "Teal";
+    state_.style.body_tag = "<body teal>";
+    click("tblBGcolorCmd");
+    EXPECT_EQ(state_.style.tablebgcolor, "123456");
+    EXPECT_EQ(state_.style.BGColors, "Teal");
+    click("Command1");
+    EXPECT_EQ(state_.style.tablebgcolor, "#123456");
+    EXPECT_EQ(state_.style.BGColors, "Teal");
+    EXPECT_EQ(state_.style.body_tag, "<body teal>");
+}
+
 TEST_F(TableDialogTest, BrowseFillsTheImageBoxHoweverItCloses) {
     const std::pair<std::optional<std::string>, QString> cases[] = {
         {"sky.gif", "sky.gif"},         // OK in the Browse window
@@ -198,7 +250,7 @@ TEST_F(TableDialogTest, BrowseFillsTheImageBoxHoweverItCloses) {
     for (const auto& [pick, expected] : cases) {
         SCOPED_TRACE(expected.toStdString());
         state_.style.tableimage = "grid.gif";
-        state_.picked_image = "earlier.jpg";
+        picked_image_ = "earlier.jpg";
         browse_pick_ = pick;
         browse_openers_.clear();
         open();

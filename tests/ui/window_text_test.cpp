@@ -50,10 +50,10 @@ class ProgramWindows {
     ProgramWindows() {
         main_ = std::make_unique<MainWindow>(state_, dialogs_, folder());
         add(main_.get());
-        add(new BodyDialog(context_));
-        add(new TableDialog(context_));
-        add(new FontDialog(context_, {QStringLiteral("Arial"), QStringLiteral("Times")}));
-        add(new BrowseWindow(state_, folder(), nullptr, nullptr));
+        add(open_body_dialog(context_));
+        add(open_table_dialog(context_));
+        add(open_font_dialog(context_, {QStringLiteral("Arial"), QStringLiteral("Times")}));
+        add(new BrowseWindow(folder(), nullptr, nullptr));
         add(new AboutBox(QStringLiteral("bookloom"), {1, 0, 0}));
         auto* help = new HelpViewer;
         (void)help->load(QStringLiteral(BOOKLOOM_HELP_FILE));
