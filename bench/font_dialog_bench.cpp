@@ -46,7 +46,7 @@ void BM_OpenFontDialog(benchmark::State& state) {
     QtDialogServices dialogs;
     const DialogContext context{app_state, dialogs, folder.path(), nullptr, {}};
     for (auto _ : state) {
-        auto* dialog = new FontDialog(context, families);
+        auto* dialog = new FontDialog(context, app_state.style, families);
         dialog->show();
         QApplication::processEvents();
         delete dialog;
