@@ -5,8 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
 
-# Headless Chromium opens the pages in the browser tests.
-bash scripts/setup.sh chromium
+# Headless Chromium opens the pages in the browser tests; clang-format checks the sources.
+bash scripts/setup.sh chromium clang-format
 BOOKLOOM_WERROR=ON bash scripts/build.sh
 
 echo "== engine tests under AddressSanitizer and UndefinedBehaviorSanitizer"

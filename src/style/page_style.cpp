@@ -28,9 +28,9 @@ std::string compose_body_tag(std::string_view image, std::string_view bgcolor,
 std::string compose_table_tag(std::string_view color, std::string_view image,
                               std::string_view border, std::string_view spacing,
                               std::string_view padding, std::string_view width) {
-    return join({"<table bgcolor= \"", color, "\" background = \"", image, "\" border = \"",
-                 border, "\" cellspacing = \"", spacing, "\" cellpadding = \"", padding,
-                 "\" width = \"", width, "%\">"});
+    return join({"<table bgcolor= \"", color, "\" background = \"", image, "\" border = \"", border,
+                 "\" cellspacing = \"", spacing, "\" cellpadding = \"", padding, "\" width = \"",
+                 width, "%\">"});
 }
 
 std::string compose_dialog_table_tag(std::string_view image, std::string_view color,
@@ -63,11 +63,10 @@ void set_heading_level(PageStyle& style, std::string_view level) {
 void compose_start_up_tags(PageStyle& style) {
     style.heading_font_tag =
         compose_heading_font_tag(style.Head1stFont, style.Head2ndFont, style.HeadingColor);
-    style.text_font_tag =
-        compose_text_font_tag(style.FirstFont, style.SecondFont, style.text_size);
-    style.body_tag = compose_body_tag(style.BackgroundImage, style.BGColors, style.Bgtext,
-                                      style.Bglink, style.Bgvlink, style.Bgalink,
-                                      style.Bgleftmargin, style.Bgtopmargin);
+    style.text_font_tag = compose_text_font_tag(style.FirstFont, style.SecondFont, style.text_size);
+    style.body_tag =
+        compose_body_tag(style.BackgroundImage, style.BGColors, style.Bgtext, style.Bglink,
+                         style.Bgvlink, style.Bgalink, style.Bgleftmargin, style.Bgtopmargin);
     style.table_tag = compose_table_tag(style.tablebgcolor, style.tableimage, style.tableborder,
                                         style.tablespacing, style.tablepadding, style.tablewidth);
 }

@@ -11,7 +11,7 @@ namespace bookloom::testing {
 
 // Answers the question with a fixed text and records everything else the run shows.
 class RecordingFrontEnd final : public FrontEnd {
-public:
+  public:
     explicit RecordingFrontEnd(std::string answer = "0") : answer(std::move(answer)) {}
 
     std::string ask_chapter_name_offset(std::string_view prompt, std::string_view title,

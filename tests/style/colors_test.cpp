@@ -7,8 +7,8 @@ namespace {
 
 TEST(Colors, HtmlColorTextPutsRedFirst) {
     const std::pair<ColorValue, const char*> cases[] = {
-        {255, "FF0000"},      {32768, "008000"},      {16711680, "0000FF"}, {65280, "00FF00"},
-        {0, "000000"},        {16777215, "FFFFFF"},   {12632256, "C0C0C0"}, {0x123456, "563412"},
+        {255, "FF0000"},        {32768, "008000"},    {16711680, "0000FF"}, {65280, "00FF00"},
+        {0, "000000"},          {16777215, "FFFFFF"}, {12632256, "C0C0C0"}, {0x123456, "563412"},
         {0xFF000080, "800000"},  // only the low 24 bits count
     };
     for (const auto& [value, digits] : cases) {
