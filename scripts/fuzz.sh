@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer) into
-# build-fuzz/ and runs each for SECONDS (default 60), starting from seeds made of the test
-# fixtures. A finding stops the run with its input saved in build-fuzz/findings/.
+# build-fuzz/ and runs them side by side for SECONDS each (default 60), starting from seeds made
+# of the test fixtures. A finding stops its target with the input saved in build-fuzz/findings/
+# and makes this script fail.
 # usage: scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,24 +11,62 @@ bash scripts/setup.sh clang libclang-rt-14-dev
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DBOOKLOOM_FUZZ=ON -DBOOKLOOM_ENGINE_ONLY=ON -DBOOKLOOM_BENCHMARKS=OFF >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target conversion_fuzzer
+cmake --build build-fuzz -j"$(nproc)" --target conversion_fuzzer ini_fuzzer >/dev/null
+mkdir -p build-fuzz/findings
 
-# Seeds: the fixture book in each mode (first byte), classic and suggested answers.
+# Conversion seeds: the fixture book in each mode (first byte), classic and suggested answers.
 seeds=build-fuzz/seeds/conversion
-mkdir -p "$seeds" build-fuzz/corpus/conversion build-fuzz/findings
+mkdir -p "$seeds" build-fuzz/corpus/conversion
 for control in 0 1 2 3; do
     { printf "\\x0${control}2\n"; cat tests/data/two_books/book.txt; } >"$seeds/two_books_$control"
 done
 printf '\x010\nTitle\n\nCHAPTER 1\n\nThe Start\n\nText.\n' >"$seeds/short_whole_book"
 
-log=build-fuzz/conversion.log
-if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    build-fuzz/bin/conversion_fuzzer build-fuzz/corpus/conversion "$seeds" \
-    -dict=fuzz/conversion.dict -max_len=65536 -max_total_time="$seconds" -print_final_stats=1 \
-    -artifact_prefix=build-fuzz/findings/ >"$log" 2>&1; then
-    tail -n 80 "$log"
-    echo "conversion_fuzzer: finding saved in build-fuzz/findings/" >&2
-    exit 1
-fi
-echo "conversion_fuzzer: nothing found in $seconds s"
-grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added)' "$log"
+# INI seeds: a text, then NUL-separated section, key and value of each change.
+seeds=build-fuzz/seeds/ini
+mkdir -p "$seeds" build-fuzz/corpus/ini
+ini=tests/data/two_books/bookloom.ini
+cp "$ini" "$seeds/fixture"
+{ cat "$ini"; printf '\x00Body\x00BGColors\x00 Blue \x00font\x00HEADSIZE\x003\x00Convert\x00WholeBook\x001'; } \
+    >"$seeds/fixture_changed"
+{ cat "$ini"; printf '\x00Bo]dy\x00k\x00v\x00Table\x00t=w\x00v\x00Font\x00 ;c\x00v\x00Table\x00tablewidth\x00a\rb'; } \
+    >"$seeds/fixture_refused"
+printf '[ body ]\n  bgcolors = Red \n\x00Body\x00BGColors\x00Blue' >"$seeds/spelling"
+printf '\xef\xbb\xbf[Body]\r\nBGColors=Red\x00Body\x00Bgtext\x00Black' >"$seeds/mark_crlf"
+printf '[A]\nk=1\r\x00S\x00x\x002' >"$seeds/lone_cr"
+printf '[Body]\r\na=1\r\n\r\n[Font]\r\nb=2\r\n\x00Body\x00c\x003\x00Extra\x00k\x00"q"' >"$seeds/crlf"
+printf '; settings\n[Body]\nBGColors=Red\nodd line\n\n[Table]\ntablewidth=80\n  tableborder = 1  \n\n; fonts\n[Font]\nHeadSize=2\x00Table\x00tableborder\x003\x00Body\x00Bgtext\x00 x' \
+    >"$seeds/comments"
+printf '[Table]\n\n\n[Body]\n[Table]\ntableborder=9\n\x00table\x00TABLEBORDER\x001\x00Body\x00b\x00"' \
+    >"$seeds/duplicates"
+printf 'b=1\n[Body]\na=1\n; fonts below\n[Font]\n\x00Body\x00b\x002' >"$seeds/outside_sections"
+
+# target dictionary max_len: runs one target, its log in build-fuzz/<target>.log.
+run() {
+    local name="$1"
+    local started=$SECONDS
+    if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        "build-fuzz/bin/${name}_fuzzer" "build-fuzz/corpus/$name" "build-fuzz/seeds/$name" \
+        -dict="$2" -max_len="$3" -max_total_time="$seconds" -print_final_stats=1 \
+        -artifact_prefix="build-fuzz/findings/$name-" >"build-fuzz/$name.log" 2>&1; then
+        local units rate
+        units=$(sed -n 's/^stat::number_of_executed_units: *//p' "build-fuzz/$name.log")
+        rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "build-fuzz/$name.log")
+        echo "${name}_fuzzer: nothing found; $units executions ($rate/s)," \
+            "$((SECONDS - started)) s without a finding"
+    else
+        tail -n 40 "build-fuzz/$name.log"
+        echo "${name}_fuzzer: finding after $((SECONDS - started)) s, input saved as" \
+            "$(ls -t build-fuzz/findings/"$name"-* 2>/dev/null | head -n 1)" >&2
+        return 1
+    fi
+}
+
+run conversion fuzz/conversion.dict 65536 &
+conversion=$!
+run ini fuzz/ini.dict 4096 &
+ini=$!
+status=0
+wait "$conversion" || status=1
+wait "$ini" || status=1
+exit "$status"
