@@ -42,10 +42,7 @@ bool is_end_marker(std::string_view t) {
            starts_with_nocase(t, "END OF PROJECT GUTENBERG");
 }
 
-struct Candidate {
-    std::size_t line;
-    Heading heading;
-};
+using Candidate = HeadingLayout::Found;
 
 bool is_blank_line(std::span<const std::string_view> lines, std::size_t i) {
     return i >= lines.size() || trimmed(lines[i]).empty();
@@ -154,11 +151,10 @@ HeadingLayout layout_from(std::span<const std::string_view> lines, std::vector<C
                                            ? HeadingRank::Numbered
                                            : HeadingRank::Bare;
     for (const auto& c : found) {
-        const bool titled = c.heading.titled;
         if (is_chapter_rank(c.heading.rank, keyword_chapters, numbered_level)) {
-            layout.chapters.push_back({c.line, c.heading, titled});
+            layout.chapters.push_back(c);
         } else if (c.heading.rank == HeadingRank::Part) {
-            layout.parts.push_back({c.line, c.heading, titled});
+            layout.parts.push_back(c);
         }
     }
     // A book divided only into parts has them for chapters.
@@ -261,7 +257,7 @@ std::int64_t suggest_answer(std::span<const std::string_view> lines, const Headi
     for (std::size_t k = 0; k < layout.chapters.size(); ++k) {
         const auto& found = layout.chapters[k];
         std::int64_t vote = 0;
-        if (!found.titled) {
+        if (!found.heading.titled) {
             const std::size_t end =
                 k + 1 < layout.chapters.size() ? layout.chapters[k + 1].line : layout.text_end;
             std::size_t j = found.line + 1;

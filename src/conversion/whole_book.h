@@ -59,7 +59,6 @@ struct HeadingLayout {
     struct Found {
         std::size_t line = 0;
         Heading heading;
-        bool titled = false;  // the heading line carries a name of its own
     };
     std::vector<Found> chapters;  // units that get a page, in order
     std::vector<Found> parts;     // part headings, in order
