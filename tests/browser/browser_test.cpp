@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -69,6 +70,9 @@ struct Book {
     std::vector<std::string> args;  // options before the file
     std::string accented;           // a word with accents as UTF-8, as the page must show it
 };
+
+// Test names carry the case's own words, not its bytes.
+void PrintTo(const Book& book, std::ostream* out) { *out << book.what; }
 
 // A 1 x 1 GIF for the page background.
 const std::string kGif(
