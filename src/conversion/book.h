@@ -71,6 +71,9 @@ class Book {
 
     // What the last classic run left out.
     LeftOut left_out;
+    // Where the whole-book rules find the headings of the file the classic run read: the
+    // suggested answer and the left-out notice come from it.
+    HeadingLayout layout;
     // The pages of the last whole-book run, in reading order.
     WholeBookPlan whole_book;
 

@@ -47,8 +47,8 @@ bool readbook_chapter(RunContext& run) {
     book.clear_tables();
 
     const std::span<const std::string_view> all = book.lines_from_one();
-    const std::string suggestion =
-        std::to_string(suggest_answer(all, find_headings(all, HeadingPatterns{})));
+    book.layout = find_headings(all, HeadingPatterns{});
+    const std::string suggestion = std::to_string(suggest_answer(all, book.layout));
     std::string answer =
         run.ui.ask_chapter_name_offset(kChapterNamePrompt, kChapterNameTitle, suggestion);
     if (answer.empty()) return false;

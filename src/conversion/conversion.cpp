@@ -13,7 +13,7 @@ namespace {
 // Chapters cut at a contents list, or the same heading taken twice, repeat the book's text.
 bool contents_taken(const Book& book) {
     // With a contents list, a chapter found before the book's first real heading came from it.
-    const HeadingLayout layout = find_headings(book.lines_from_one(), HeadingPatterns{});
+    const HeadingLayout& layout = book.layout;
     std::size_t list_end = layout.text_end;
     if (!layout.chapters.empty()) list_end = layout.chapters.front().line;
     if (!layout.parts.empty()) list_end = std::min(list_end, layout.parts.front().line);
