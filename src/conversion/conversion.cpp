@@ -46,12 +46,7 @@ void RunContext::set_busy(bool on) {
     ui.set_busy(on);
 }
 
-std::string RunContext::book_path(std::string_view name) const {
-    std::string path = folder;
-    if (!path.empty() && path.back() != '/') path.push_back('/');
-    path.append(name);
-    return path;
-}
+std::string RunContext::book_path(std::string_view name) const { return beside_book.path(name); }
 
 RunOutcome run_conversion(Book& book, const PageStyle& style, FrontEnd& ui, std::string folder,
                           std::string_view file_name, RunScope scope) {
