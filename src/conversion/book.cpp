@@ -19,6 +19,7 @@ void Book::load(std::string bytes) {
     bytes_ = std::move(bytes);
     lines_ = split_lines(bytes_);
     lines_.emplace(lines_.begin());  // entry 0
+    table_ = LineTable(bytes_);
 }
 
 std::string_view Book::line(std::int64_t n) const {

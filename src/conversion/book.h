@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,10 +30,8 @@ class Book {
     // Replaces an entry that was read (the chapter writer turns blank lines into "<p>").
     void set_line(int n, std::string_view text);
     [[nodiscard]] int lines_read() const { return static_cast<int>(lines_.size()) - 1; }
-    // Every line read, from line 1.
-    [[nodiscard]] std::span<const std::string_view> lines_from_one() const {
-        return std::span<const std::string_view>(lines_).subspan(1);
-    }
+    // Every line read, from line 1, as they were read.
+    [[nodiscard]] const LineTable& lines_from_one() const { return table_; }
 
     int line_count = 0;  // lines in use: the lines read, but at most 5000
 
@@ -80,6 +77,7 @@ class Book {
   private:
     std::string bytes_;                    // the file as read; lines_ points into it
     std::vector<std::string_view> lines_;  // entry 0 is never loaded
+    LineTable table_;                      // the same lines, for the whole-book heading rules
     std::string name_offset_;
     std::optional<std::int64_t> name_offset_value_;
     struct BookEntry {

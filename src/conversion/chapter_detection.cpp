@@ -46,7 +46,7 @@ bool readbook_chapter(RunContext& run) {
     book.book_count = 0;
     book.clear_tables();
 
-    const std::span<const std::string_view> all = book.lines_from_one();
+    const LineTable& all = book.lines_from_one();
     book.layout = find_headings(all, HeadingPatterns{});
     const std::string suggestion = std::to_string(suggest_answer(all, book.layout));
     std::string answer =

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -44,20 +43,20 @@ bool is_end_marker(std::string_view t) {
 
 using Candidate = HeadingLayout::Found;
 
-bool is_blank_line(std::span<const std::string_view> lines, std::size_t i) {
+bool is_blank_line(const LineTable& lines, std::size_t i) {
     return i >= lines.size() || trimmed(lines[i]).empty();
 }
 
 // A heading stands as a paragraph of its own: after a blank line, and before a blank line or a
 // single short line (its name, or the rest of a long title).
-bool stands_alone(std::span<const std::string_view> lines, std::size_t i, std::size_t end) {
+bool stands_alone(const LineTable& lines, std::size_t i, std::size_t end) {
     if (i > 0 && !is_blank_line(lines, i - 1)) return false;
     if (i + 1 >= end || is_blank_line(lines, i + 1)) return true;
     return trimmed(lines[i + 1]).size() <= kLongestName &&
            (i + 2 >= end || is_blank_line(lines, i + 2));
 }
 
-std::vector<Candidate> scan(std::span<const std::string_view> lines, std::size_t end,
+std::vector<Candidate> scan(const LineTable& lines, std::size_t end,
                             const HeadingPatterns& patterns, bool strict) {
     std::vector<Candidate> found;
     for (std::size_t i = 0; i < end; ++i) {
@@ -87,8 +86,8 @@ std::string repeat_key(const Heading& heading, const std::string& part_key) {
 // with little text between them that precedes the first heading followed by real text, less
 // the headings at its end that are not repeated later (those are the book's own first
 // headings).
-std::size_t contents_list_length(std::span<const std::string_view> lines,
-                                 const std::vector<Candidate>& found, std::size_t end) {
+std::size_t contents_list_length(const LineTable& lines, const std::vector<Candidate>& found,
+                                 std::size_t end) {
     if (found.size() < 2) return 0;
     std::size_t run_end = found.size() - 1;
     for (std::size_t k = 0; k < found.size(); ++k) {
@@ -133,7 +132,7 @@ bool is_chapter_rank(HeadingRank rank, bool keyword_chapters, HeadingRank number
     return false;
 }
 
-HeadingLayout layout_from(std::span<const std::string_view> lines, std::vector<Candidate> found,
+HeadingLayout layout_from(const LineTable& lines, std::vector<Candidate> found,
                           std::size_t text_end) {
     HeadingLayout layout;
     layout.text_end = text_end;
@@ -183,60 +182,17 @@ std::vector<std::string_view> split_lines(std::string_view all) {
     return lines;
 }
 
-bool is_valid_utf8(std::string_view bytes) {
-    std::size_t i = 0;
-    const std::size_t n = bytes.size();
-    while (i < n) {
-        // Plain ASCII eight bytes at a time.
-        if (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes.data() + i, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
-                i += 8;
-                continue;
-            }
-        }
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t extra = 0;
-        unsigned min = 0;
-        unsigned code = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1, min = 0x80, code = c & 0x1Fu;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2, min = 0x800, code = c & 0x0Fu;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3, min = 0x10000, code = c & 0x07u;
-        } else {
-            return false;
-        }
-        if (i + extra >= n) return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto d = static_cast<unsigned char>(bytes[i + k]);
-            if ((d & 0xC0u) != 0x80u) return false;
-            code = (code << 6) | (d & 0x3Fu);
-        }
-        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 BookLines split_book(FileBytes bytes) {
     BookLines book;
     book.bytes = std::move(bytes);
     std::string_view all = book.bytes.view();
     if (all.starts_with("\xEF\xBB\xBF")) all.remove_prefix(3);
-    book.utf8 = is_valid_utf8(all);
-    book.lines = split_lines(all);
+    book.lines = LineTable(all);
+    book.utf8 = book.lines.utf8();
     return book;
 }
 
-HeadingLayout find_headings(std::span<const std::string_view> lines,
-                            const HeadingPatterns& patterns) {
+HeadingLayout find_headings(const LineTable& lines, const HeadingPatterns& patterns) {
     std::size_t text_end = lines.size();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (is_end_marker(trimmed(lines[i]))) {
@@ -252,7 +208,7 @@ HeadingLayout find_headings(std::span<const std::string_view> lines,
     return layout;
 }
 
-std::int64_t suggest_answer(std::span<const std::string_view> lines, const HeadingLayout& layout) {
+std::int64_t suggest_answer(const LineTable& lines, const HeadingLayout& layout) {
     std::map<std::int64_t, int> votes;
     for (std::size_t k = 0; k < layout.chapters.size(); ++k) {
         const auto& found = layout.chapters[k];
@@ -281,7 +237,7 @@ std::int64_t suggest_answer(std::span<const std::string_view> lines, const Headi
     return best;
 }
 
-WholeBookPlan plan_whole_book(std::span<const std::string_view> lines, const HeadingLayout& layout,
+WholeBookPlan plan_whole_book(const LineTable& lines, const HeadingLayout& layout,
                               std::int64_t answer) {
     WholeBookPlan plan;
     plan.contents_lines = layout.contents_lines;

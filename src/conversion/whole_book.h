@@ -2,13 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "conversion/headings.h"
 #include "conversion/line_reader.h"
+#include "io/line_table.h"
 
 namespace bookloom {
 
@@ -16,8 +16,8 @@ namespace bookloom {
 // UTF-8 byte-order mark at the start is not part of the first line.
 struct BookLines {
     FileBytes bytes;
-    std::vector<std::string_view> lines;  // 0-based, pointing into bytes
-    bool utf8 = true;                     // the bytes are valid UTF-8
+    LineTable lines;   // 0-based, pointing into bytes
+    bool utf8 = true;  // the bytes are valid UTF-8
 
     // The character set the pages declare.
     [[nodiscard]] std::string_view charset() const { return utf8 ? "UTF-8" : "windows-1252"; }
@@ -27,8 +27,6 @@ struct BookLines {
 
 // Splits text into lines the way the line store does (CR LF or LF; a lone CR stays in the line).
 [[nodiscard]] std::vector<std::string_view> split_lines(std::string_view text);
-
-[[nodiscard]] bool is_valid_utf8(std::string_view bytes);
 
 enum class PageKind { FrontMatter, Chapter, BackMatter };
 
@@ -66,16 +64,14 @@ struct HeadingLayout {
     std::size_t text_end = 0;  // where the closing licence or end marker begins
 };
 
-[[nodiscard]] HeadingLayout find_headings(std::span<const std::string_view> lines,
-                                          const HeadingPatterns& patterns);
+[[nodiscard]] HeadingLayout find_headings(const LineTable& lines, const HeadingPatterns& patterns);
 
 // The answer to the chapter-name question that the layout suggests: 0 when the heading lines
 // carry the names, otherwise the usual distance from a heading to its name line.
-[[nodiscard]] std::int64_t suggest_answer(std::span<const std::string_view> lines,
-                                          const HeadingLayout& layout);
+[[nodiscard]] std::int64_t suggest_answer(const LineTable& lines, const HeadingLayout& layout);
 
 // Cuts the book into pages: front matter, one page per chapter, back matter.
-[[nodiscard]] WholeBookPlan plan_whole_book(std::span<const std::string_view> lines,
-                                            const HeadingLayout& layout, std::int64_t answer);
+[[nodiscard]] WholeBookPlan plan_whole_book(const LineTable& lines, const HeadingLayout& layout,
+                                            std::int64_t answer);
 
 }  // namespace bookloom

@@ -297,9 +297,9 @@ TEST(WholeBookAnswer, SuggestedFromWhereTheNamesStand) {
     };
     for (const auto& c : cases) {
         const std::string text = crlf_text(c.lines);
-        const auto lines = split_lines(text);
-        const auto layout = find_headings(std::span(lines), HeadingPatterns{});
-        EXPECT_EQ(suggest_answer(std::span(lines), layout), c.answer) << c.what;
+        const LineTable lines(text);
+        const auto layout = find_headings(lines, HeadingPatterns{});
+        EXPECT_EQ(suggest_answer(lines, layout), c.answer) << c.what;
     }
     WholeBook w("1");
     ASSERT_EQ(w.run(book({{"CHAPTER I.", "Start", ""}})), RunOutcome::Complete);
