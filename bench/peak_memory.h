@@ -8,10 +8,15 @@
 
 namespace bookloom {
 
-// Peak resident memory, in MB, of running `work` once in a child process of its own, so nothing
-// the benchmark itself holds counts.
+struct ChildCost {
+    double peak_mb = 0;  // peak resident memory
+    double cpu_s = 0;    // user and system CPU time
+};
+
+// What running `work` once in a child process of its own costs, so nothing the benchmark itself
+// holds counts.
 template <typename Work>
-double peak_memory_mb(Work&& work) {
+ChildCost child_cost(Work&& work) {
     const pid_t child = fork();
     if (child == 0) {
         std::forward<Work>(work)();
@@ -20,7 +25,18 @@ double peak_memory_mb(Work&& work) {
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return {static_cast<double>(usage.ru_maxrss) / 1024.0,
+            seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+}
+
+// Peak resident memory, in MB, of running `work` once in a child process of its own, so nothing
+// the benchmark itself holds counts.
+template <typename Work>
+double peak_memory_mb(Work&& work) {
+    return child_cost(std::forward<Work>(work)).peak_mb;
 }
 
 }  // namespace bookloom

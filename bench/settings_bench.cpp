@@ -1,5 +1,6 @@
 // The settings file at its worst: 50 MB of other sections before the program's own, read once at
-// start-up and rewritten once per section save.
+// start-up and rewritten once per section save; and 50 MB of other shapes (line ends only, blank
+// lines, one long line), for peak memory and CPU time.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -67,22 +68,58 @@ void BM_BodySave(benchmark::State& state) {
 }
 BENCHMARK(BM_BodySave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Peak resident memory of one start-up load of the 50 MB file, in a child process of its own.
-void report_peak_memory() {
-    const fs::path file = make_settings(kFileBytes);
-    std::printf("Peak memory of one start-up load of a 50 MB settings file: %.1f MB\n",
-                peak_memory_mb([&] {
-                    PageStyle style;
-                    (void)load_start_up_settings(file.string(), style);
-                }));
-    fs::remove_all(file.parent_path());
+// A settings file of about `bytes` bytes in one shape, followed by the program's sections.
+fs::path make_shape(const std::string& shape, std::size_t bytes) {
+    if (shape == "ordinary lines") return make_settings(bytes);
+    const fs::path folder = fs::temp_directory_path() / "bookloom-settings-bench";
+    fs::create_directories(folder);
+    const fs::path file = folder / "bookloom.ini";
+    std::ofstream out(file, std::ios::binary);
+    std::string unit = shape == "only line ends" ? "\n"
+                       : shape == "blank lines"  ? "   \r\n"
+                       : shape == "only blanks"  ? " "
+                                                 : "x";
+    if (shape == "one long line") out << "[Other]\r\nLong=";
+    std::string block;
+    while (block.size() < (1u << 20)) block += unit;
+    for (std::size_t written = 0; written < bytes; written += block.size()) out << block;
+    out << "\r\n[Body]\r\nBGColors=#FFFFF0\r\n\r\n[Font]\r\nTextSize=4\r\n";
+    return file;
+}
+
+// Peak memory and CPU time of one start-up load and one Body save of a 50 MB settings file in
+// each shape, each in a child process of its own, against the target: at most 1.5 times the
+// file plus 16 MB.
+void report_shapes() {
+    std::printf(
+        "| shape | MB | load peak MB | load CPU s | save peak MB | save CPU s | limit MB |\n");
+    std::printf("|---|---|---|---|---|---|---|\n");
+    for (const std::string shape :
+         {"ordinary lines", "one long line", "only line ends", "blank lines", "only blanks"}) {
+        const fs::path file = make_shape(shape, kFileBytes);
+        const double size = static_cast<double>(fs::file_size(file)) / 1e6;
+        const ChildCost load = child_cost([&] {
+            PageStyle style;
+            (void)load_start_up_settings(file.string(), style);
+        });
+        PageStyle style;
+        style.BGColors = "White";
+        ControlValues controls;
+        for (const auto key : kBodyColorIndexKeys) controls[key] = 255;
+        const ChildCost save =
+            child_cost([&] { (void)save_section(file.string(), kBodySection, style, controls); });
+        std::printf("| %s | %.0f | %.0f | %.2f | %.0f | %.2f | %.0f |\n", shape.c_str(), size,
+                    load.peak_mb, load.cpu_s, save.peak_mb, save.cpu_s, 1.5 * size + 16);
+        std::fflush(stdout);
+        fs::remove_all(file.parent_path());
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    report_peak_memory();
+    report_shapes();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

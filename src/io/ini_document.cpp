@@ -20,8 +20,24 @@ namespace bookloom {
 namespace {
 
 namespace fs = std::filesystem;
-using Line = IniDocument::Line;
-using LineKind = IniDocument::LineKind;
+
+enum class LineKind { Blank, Comment, Section, Key, Other };
+
+// One line of the text by offsets: [begin, content_end) without its line end, `end` just past
+// it. A file's last line may have no line end, or only a CR.
+struct Line {
+    std::size_t begin = 0;
+    std::size_t content_end = 0;
+    std::size_t end = 0;
+    LineKind kind = LineKind::Other;
+};
+
+// The noted lines (see IniDocument::lines_): the offset where the line begins, shifted past two
+// bits of kind.
+using LineIndex = std::vector<std::uint64_t>;
+constexpr std::uint64_t kSectionMark = 0;
+constexpr std::uint64_t kKeyMark = 1;
+constexpr std::uint64_t kOtherMark = 2;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr off_t kLargestFile = off_t{256} << 20;
@@ -77,20 +93,56 @@ std::string_view raw_value(std::string_view content) {
 
 // Lines end in LF or CR LF. A CR that ends the text counts as a line end too (a file cut after
 // the CR of a CR LF), so that completing it with an LF changes no value.
-std::vector<Line> split_lines(std::string_view text) {
-    std::vector<Line> lines;
-    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+Line line_from(std::string_view text, std::size_t begin) {
+    const std::size_t newline = text.find('\n', begin);
+    const std::size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
+    std::size_t content_end = newline == std::string_view::npos ? text.size() : newline;
+    if (content_end > begin && text[content_end - 1] == '\r') --content_end;
+    return {begin, content_end, end, kind_of(text.substr(begin, content_end - begin))};
+}
+
+LineIndex index_lines(std::string_view text) {
+    LineIndex lines;
     std::size_t begin = mark_size(text);
     while (begin < text.size()) {
-        const std::size_t newline = text.find('\n', begin);
-        const std::size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
-        std::size_t content_end = newline == std::string_view::npos ? text.size() : newline;
-        if (content_end > begin && text[content_end - 1] == '\r') --content_end;
-        lines.push_back(
-            {begin, content_end, end, kind_of(text.substr(begin, content_end - begin))});
-        begin = end;
+        const Line line = line_from(text, begin);
+        switch (line.kind) {
+            case LineKind::Section:
+                lines.push_back(begin << 2 | kSectionMark);
+                break;
+            case LineKind::Key:
+                lines.push_back(begin << 2 | kKeyMark);
+                break;
+            case LineKind::Other:
+                lines.push_back(begin << 2 | kOtherMark);
+                break;
+            case LineKind::Blank:
+            case LineKind::Comment:
+                break;
+        }
+        begin = line.end;
     }
     return lines;
+}
+
+bool is_section(std::uint64_t noted) { return (noted & 3) == kSectionMark; }
+bool is_key(std::uint64_t noted) { return (noted & 3) == kKeyMark; }
+Line line_at(std::string_view text, std::uint64_t noted) {
+    return line_from(text, static_cast<std::size_t>(noted >> 2));
+}
+
+// Whether the text's last line is blank: a new section then needs no blank line before it.
+bool ends_blank(std::string_view text) {
+    std::size_t body = mark_size(text);
+    if (text.size() == body) return false;
+    std::size_t end = text.size();
+    if (text[end - 1] == '\n') --end;
+    std::size_t begin = body;
+    if (end > body) {
+        const std::size_t newline = text.rfind('\n', end - 1);
+        if (newline != std::string_view::npos && newline >= body) begin = newline + 1;
+    }
+    return line_from(text, begin).kind == LineKind::Blank;
 }
 
 // The lines of one section: the header's index and the index just past its last line.
@@ -100,25 +152,25 @@ struct SectionRange {
 };
 
 // The first section of that name wins; later duplicates are left alone.
-std::optional<SectionRange> find_section(std::string_view text, const std::vector<Line>& lines,
+std::optional<SectionRange> find_section(std::string_view text, const LineIndex& lines,
                                          std::string_view name) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].kind != LineKind::Section ||
-            !same_name(section_name(content_of(text, lines[i])), name)) {
+        if (!is_section(lines[i]) ||
+            !same_name(section_name(content_of(text, line_at(text, lines[i]))), name)) {
             continue;
         }
         std::size_t end = i + 1;
-        while (end < lines.size() && lines[end].kind != LineKind::Section) ++end;
+        while (end < lines.size() && !is_section(lines[end])) ++end;
         return SectionRange{i, end};
     }
     return std::nullopt;
 }
 
-std::optional<std::size_t> find_key(std::string_view text, const std::vector<Line>& lines,
+std::optional<std::size_t> find_key(std::string_view text, const LineIndex& lines,
                                     SectionRange section, std::string_view name) {
     for (std::size_t i = section.header + 1; i < section.end; ++i) {
-        if (lines[i].kind == LineKind::Key &&
-            same_name(key_name(content_of(text, lines[i])), name)) {
+        if (is_key(lines[i]) &&
+            same_name(key_name(content_of(text, line_at(text, lines[i]))), name)) {
             return i;
         }
     }
@@ -126,14 +178,8 @@ std::optional<std::size_t> find_key(std::string_view text, const std::vector<Lin
 }
 
 // A new key goes after the section's last entry: blank separator lines, and comments that lead
-// into the next section, stay where they are.
-std::size_t insertion_anchor(const std::vector<Line>& lines, SectionRange section) {
-    std::size_t anchor = section.header;
-    for (std::size_t i = section.header + 1; i < section.end; ++i) {
-        if (lines[i].kind == LineKind::Key || lines[i].kind == LineKind::Other) anchor = i;
-    }
-    return anchor;
-}
+// into the next section, stay where they are. Every noted line inside a section is an entry.
+std::size_t insertion_anchor(SectionRange section) { return section.end - 1; }
 
 std::string decode_value(std::string_view raw) {
     std::string_view value = trim_blanks(raw);
@@ -179,15 +225,30 @@ void set_key_line(KeyLines& keys, const std::string& name, std::string line) {
     keys.emplace_back(name, std::move(line));
 }
 
-// Applies the changes in one pass. The result is what setting them one after the other would
-// give: a replaced key keeps its place, new keys follow the section's last entry in the order
-// they were set, new sections follow the text in that order.
+// A change of the text: at `at`, `removed` bytes give way to `added`.
+struct Edit {
+    std::size_t at = 0;
+    std::size_t removed = 0;
+    std::string added;
+};
+
+// What ends the line before a new one: nothing after a line end, an LF after a lone CR at the
+// end of the text (completing it rather than doubling it), else the file's own line end.
+std::string_view line_end_after(char last, std::string_view eol) {
+    if (last == '\n') return {};
+    if (last == '\r') return "\n";
+    return eol;
+}
+
+// The edits that apply the changes, in the order of the text. The result is what setting them
+// one after the other would give: a replaced key keeps its place, new keys follow the section's
+// last entry in the order they were set, new sections follow the text in that order.
 template <typename Changes>
-std::string apply_changes(std::string_view text, const std::vector<Line>& lines,
-                          const Changes& changes) {
+std::vector<Edit> plan_changes(std::string_view text, const LineIndex& lines,
+                               const Changes& changes) {
     const std::string_view eol = line_end_of(text);
-    std::map<std::size_t, std::string> replaced;  // line index -> new content
-    std::map<std::size_t, KeyLines> inserted;     // line index -> key lines after it
+    std::map<std::size_t, std::string> replaced;  // noted line -> new content
+    std::map<std::size_t, KeyLines> inserted;     // noted line -> key lines after it
     std::vector<std::pair<std::string, KeyLines>> added_sections;
 
     for (const auto& change : changes) {
@@ -197,8 +258,7 @@ std::string apply_changes(std::string_view text, const std::vector<Line>& lines,
             if (const auto existing = find_key(text, lines, *range, change.key)) {
                 replaced[*existing] = std::move(key_line);
             } else {
-                set_key_line(inserted[insertion_anchor(lines, *range)], change.key,
-                             std::move(key_line));
+                set_key_line(inserted[insertion_anchor(*range)], change.key, std::move(key_line));
             }
             continue;
         }
@@ -213,53 +273,113 @@ std::string apply_changes(std::string_view text, const std::vector<Line>& lines,
         set_key_line(section->second, change.key, std::move(key_line));
     }
 
-    std::string result;
-    result.reserve(text.size() + 64 * changes.size());
-    result.append(text.substr(0, mark_size(text)));
-    const std::size_t body_start = result.size();
-    // A last line without a line end gets one before anything follows it; a lone CR there is
-    // completed rather than doubled.
-    const auto end_last_line = [&] {
-        if (result.size() == body_start || result.back() == '\n') return;
-        if (result.back() == '\r') {
-            result += '\n';
-        } else {
-            result += eol;
+    std::vector<Edit> edits;
+    // The last byte of the result so far, once the edits up to the end of the text are made.
+    const auto last_byte = [&]() -> char {
+        if (!edits.empty() && edits.back().at + edits.back().removed == text.size() &&
+            !edits.back().added.empty()) {
+            return edits.back().added.back();
         }
+        return text.back();
     };
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Line& line = lines[i];
-        if (const auto change = replaced.find(i); change != replaced.end()) {
-            result += change->second;
-            result.append(text.substr(line.content_end, line.end - line.content_end));
-        } else {
-            result.append(text.substr(line.begin, line.end - line.begin));
+    auto replacement = replaced.begin();
+    auto insertion = inserted.begin();
+    while (replacement != replaced.end() || insertion != inserted.end()) {
+        const std::size_t i = insertion == inserted.end() ? replacement->first
+                              : replacement == replaced.end()
+                                  ? insertion->first
+                                  : std::min(replacement->first, insertion->first);
+        const Line line = line_at(text, lines[i]);
+        if (replacement != replaced.end() && replacement->first == i) {
+            edits.push_back({line.begin, line.content_end - line.begin, replacement->second});
+            ++replacement;
         }
-        if (const auto keys = inserted.find(i); keys != inserted.end()) {
-            if (!ends_in_newline(text, line)) end_last_line();
-            for (const auto& [name, key_line] : keys->second) {
-                result += key_line;
-                result += eol;
+        if (insertion != inserted.end() && insertion->first == i) {
+            Edit edit{line.end, 0, {}};
+            // Only the text's last line can lack a line end.
+            if (!ends_in_newline(text, line)) edit.added = line_end_after(last_byte(), eol);
+            for (const auto& [name, key_line] : insertion->second) {
+                edit.added += key_line;
+                edit.added += eol;
+            }
+            edits.push_back(std::move(edit));
+            ++insertion;
+        }
+    }
+    if (!added_sections.empty()) {
+        Edit edit{text.size(), 0, {}};
+        if (text.size() > mark_size(text)) {
+            edit.added = line_end_after(last_byte(), eol);
+            if (!ends_blank(text)) edit.added += eol;
+        }
+        for (const auto& [name, keys] : added_sections) {
+            if (&name != &added_sections.front().first) edit.added += eol;
+            edit.added += '[';
+            edit.added += name;
+            edit.added += ']';
+            edit.added += eol;
+            for (const auto& [key, key_line] : keys) {
+                edit.added += key_line;
+                edit.added += eol;
             }
         }
+        edits.push_back(std::move(edit));
     }
-    bool ends_blank = !lines.empty() && lines.back().kind == LineKind::Blank;
-    for (const auto& [name, keys] : added_sections) {
-        if (result.size() > body_start) {
-            end_last_line();
-            if (!ends_blank) result += eol;
-        }
-        ends_blank = false;
-        result += '[';
-        result += name;
-        result += ']';
-        result += eol;
-        for (const auto& [key, key_line] : keys) {
-            result += key_line;
-            result += eol;
+    return edits;
+}
+
+bool changes_anything(std::string_view text, const std::vector<Edit>& edits) {
+    return std::any_of(edits.begin(), edits.end(), [&](const Edit& edit) {
+        return text.substr(edit.at, edit.removed) != edit.added;
+    });
+}
+
+// Makes the edits (in the order of the text) in the text's own storage, so that changing a
+// large file holds one copy of it, not two. Each kept piece of the old text moves once: those
+// that move towards the start front to back, then those that move towards the end back to
+// front, so that none lands on a piece not yet moved; the new texts fill the gaps last.
+void apply_in_place(std::string& text, const std::vector<Edit>& edits) {
+    struct Piece {
+        std::size_t from;
+        std::size_t to;
+        std::size_t length;
+    };
+    std::vector<Piece> pieces;
+    pieces.reserve(edits.size() + 1);
+    std::size_t from = 0;
+    std::size_t to = 0;
+    for (const Edit& edit : edits) {
+        pieces.push_back({from, to, edit.at - from});
+        to += edit.at - from + edit.added.size();
+        from = edit.at + edit.removed;
+    }
+    pieces.push_back({from, to, text.size() - from});
+    const std::size_t size = to + text.size() - from;
+    if (size > text.size()) text.resize(size);
+    char* data = text.data();
+    for (const Piece& piece : pieces) {
+        if (piece.to < piece.from) std::memmove(data + piece.to, data + piece.from, piece.length);
+    }
+    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+        if (piece->to > piece->from) {
+            std::memmove(data + piece->to, data + piece->from, piece->length);
         }
     }
-    return result;
+    for (std::size_t k = 0; k < edits.size(); ++k) {
+        const std::string& added = edits[k].added;
+        std::memcpy(data + pieces[k].to + pieces[k].length, added.data(), added.size());
+    }
+    text.resize(size);
+}
+
+// The most bytes the changes can add to a text, so that room for them is made before reading.
+template <typename Changes>
+std::size_t growth_bound(const Changes& changes) {
+    std::size_t bound = 0;
+    for (const auto& change : changes) {
+        bound += change.section.size() + change.key.size() + change.value.size() + 16;
+    }
+    return bound;
 }
 
 std::optional<std::string> check_names(std::string_view section, std::string_view key) {
@@ -502,7 +622,7 @@ std::optional<std::string> replace_file(const fs::path& target, std::string_view
 
 }  // namespace
 
-IniDocument::IniDocument(std::string text) : text_(std::move(text)), lines_(split_lines(text_)) {}
+IniDocument::IniDocument(std::string text) : text_(std::move(text)), lines_(index_lines(text_)) {}
 
 bool IniDocument::load(const std::string& path) {
     error_.clear();
@@ -521,7 +641,7 @@ bool IniDocument::load(const std::string& path) {
         case ReadResult::Read:
             break;
     }
-    lines_ = split_lines(text_);
+    lines_ = index_lines(text_);
     return true;
 }
 
@@ -535,7 +655,7 @@ std::string IniDocument::value(std::string_view section, std::string_view key) c
     if (!range) return {};
     const auto line = find_key(text_, lines_, *range, key);
     if (!line) return {};
-    return decode_value(raw_value(content_of(text_, lines_[*line])));
+    return decode_value(raw_value(content_of(text_, line_at(text_, lines_[*line]))));
 }
 
 bool IniDocument::can_store(std::string_view value) {
@@ -560,7 +680,13 @@ bool IniDocument::set(std::string_view section, std::string_view key, std::int32
     return set(section, key, std::string_view(std::to_string(value)));
 }
 
-std::string IniDocument::text() const { return apply_changes(text_, lines_, changes_); }
+std::string IniDocument::text() const {
+    std::string text;
+    text.reserve(text_.size() + growth_bound(changes_));
+    text = text_;
+    apply_in_place(text, plan_changes(text_, lines_, changes_));
+    return text;
+}
 
 bool IniDocument::save(const std::string& path) {
     error_.clear();
@@ -581,7 +707,12 @@ bool IniDocument::save(const std::string& path) {
 
     SaveLock lock(target_name + ".lock");
     if (auto problem = lock.acquire()) return fail(*problem);
+    // The file is changed where it is read into, with room made for the changes first: a save
+    // holds one copy of the file.
     std::string current;
+    if (info.st_size <= kLargestFile) {
+        current.reserve(static_cast<std::size_t>(info.st_size) + growth_bound(changes_));
+    }
     std::string reason;
     const ReadResult read = read_regular_file(target_name, current, info, reason);
     if (read == ReadResult::Failed) return fail("cannot read it: " + reason);
@@ -589,15 +720,21 @@ bool IniDocument::save(const std::string& path) {
         // Checked again under the lock: the file may have changed since.
         if (auto problem = check_writable(target_name, info)) return fail(*problem);
     }
-    std::string updated = apply_changes(current, split_lines(current), changes_);
-    if (updated != current) {
+    bool changed = false;
+    {
+        const std::vector<Edit> edits = plan_changes(current, index_lines(current), changes_);
+        changed = changes_anything(current, edits);
+        if (changed) apply_in_place(current, edits);
+    }
+    if (changed) {
         if (auto problem =
-                replace_file(target, updated, read == ReadResult::Read ? &info : nullptr)) {
+                replace_file(target, current, read == ReadResult::Read ? &info : nullptr)) {
             return fail(*problem);
         }
     }
-    text_ = std::move(updated);
-    lines_ = split_lines(text_);
+    lines_.clear();
+    text_ = std::move(current);
+    lines_ = index_lines(text_);
     changes_.clear();
     return true;
 }

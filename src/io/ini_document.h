@@ -50,16 +50,6 @@ class IniDocument {
     // True when a line can hold the value: it has no CR and no LF.
     [[nodiscard]] static bool can_store(std::string_view value);
 
-    enum class LineKind { Blank, Comment, Section, Key, Other };
-    // One line of the text by offsets: [begin, content_end) without its line end, `end` just past
-    // it. A file's last line may have no line end, or only a CR.
-    struct Line {
-        std::size_t begin = 0;
-        std::size_t content_end = 0;
-        std::size_t end = 0;
-        LineKind kind = LineKind::Other;
-    };
-
   private:
     struct Change {
         std::string section;
@@ -68,7 +58,9 @@ class IniDocument {
     };
 
     std::string text_;
-    std::vector<Line> lines_;
+    // Where each section, key and other line of text_ begins, with its kind: blank and comment
+    // lines are not noted, so that they cost nothing.
+    std::vector<std::uint64_t> lines_;
     std::vector<Change> changes_;
     std::string error_;
 };

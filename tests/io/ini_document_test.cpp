@@ -455,12 +455,22 @@ TEST(IniDocumentProperties, SetValuesReadBackAndNothingElseChanges) {
         const IniDocument before(text);
         IniDocument changed(text);
         std::vector<std::pair<std::string, std::string>> set;
+        std::string one_each = text;
         const int changes = std::uniform_int_distribution<int>(1, 4)(random);
         for (int n = 0; n < changes; ++n) {
             const std::string section = pick(sections);
             const std::string key = pick(keys);
-            ASSERT_TRUE(changed.set(section, key, pick(values)));
+            const std::string value = pick(values);
+            ASSERT_TRUE(changed.set(section, key, value));
             set.emplace_back(section, key);
+            IniDocument step(one_each);
+            ASSERT_TRUE(step.set(section, key, value));
+            one_each = step.text();
+        }
+        // All changes made in one go give the text that making them one by one gives (once the
+        // text has a line end of its own: until then the first change sets the style).
+        if (text.find('\n') != std::string::npos) {
+            EXPECT_EQ(changed.text(), one_each);
         }
         const IniDocument after(changed.text());
         for (const std::string& section : sections) {
