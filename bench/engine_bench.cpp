@@ -11,6 +11,7 @@
 #include "conversion/conversion.h"
 #include "conversion/failure.h"
 #include "conversion/roman_numerals.h"
+#include "io/line_table.h"
 #include "peak_memory.h"
 
 namespace {
@@ -111,6 +112,33 @@ BENCHMARK(BM_WholeBookToMemory)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+
+// Splitting a book into lines and checking its UTF-8 (one pass), then reading every line in order
+// as the heading scan does, over 32 MB of one shape: ordinary lines, line ends only, one long line,
+// and UTF-8 text that is not ASCII.
+void BM_LineTable(benchmark::State& state) {
+    const std::string unit[] = {kProse + "\r\n", "\n", "x",
+                                "\xD0\x92\xD0\xBE\xD0\xB9\xD0\xBD\xD0\xB0 \xD0\xB8 "
+                                "\xD0\xBC\xD0\xB8\xD1\x80\r\n"};
+    const std::string& piece = unit[state.range(0)];
+    std::string text;
+    text.reserve((32u << 20) + piece.size());
+    while (text.size() < (32u << 20)) text += piece;
+    for (auto _ : state) {
+        const LineTable lines(text);
+        std::size_t chars = 0;
+        for (std::size_t n = 0; n < lines.size(); ++n) chars += lines[n].size();
+        benchmark::DoNotOptimize(chars);
+        benchmark::DoNotOptimize(lines.utf8());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+    state.SetLabel(state.range(0) == 0   ? "ordinary lines"
+                   : state.range(0) == 1 ? "line ends only"
+                   : state.range(0) == 2 ? "one long line"
+                                         : "UTF-8 lines");
+}
+BENCHMARK(BM_LineTable)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // Peak resident memory of one whole 100000-line conversion, in a child process of its own.
 void report_peak_memory() {

@@ -105,6 +105,17 @@ LineIndex index_lines(std::string_view text) {
     LineIndex lines;
     std::size_t begin = mark_size(text);
     while (begin < text.size()) {
+        // Blank lines, a file's commonest filler, are passed over without a search.
+        std::size_t first = begin;
+        while (first < text.size() && is_blank(text[first])) ++first;
+        if (first < text.size() && text[first] == '\n') {
+            begin = first + 1;
+            continue;
+        }
+        if (first + 1 < text.size() && text[first] == '\r' && text[first + 1] == '\n') {
+            begin = first + 2;
+            continue;
+        }
         const Line line = line_from(text, begin);
         switch (line.kind) {
             case LineKind::Section:
