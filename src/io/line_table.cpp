@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace bookloom {
 namespace {
 
@@ -30,6 +34,40 @@ std::uint64_t load_word(const unsigned char* p) {
 std::uint64_t line_feeds(std::uint64_t word) {
     const std::uint64_t x = word ^ (kOnes * '\n');
     return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// A block of text, with one bit per byte (see byte_of_bit) for the bytes that are not ASCII and
+// the bytes that are line feeds.
+#if defined(__SSE2__)
+constexpr std::size_t kBlock = 16;
+struct Block {
+    std::uint32_t high;
+    std::uint32_t feeds;
+};
+Block read_block(const unsigned char* p) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return {
+        static_cast<std::uint32_t>(_mm_movemask_epi8(bytes)),
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))))};
+}
+std::size_t byte_of_bit(int bit) { return static_cast<std::size_t>(bit); }
+#else
+constexpr std::size_t kBlock = 8;
+struct Block {
+    std::uint64_t high;
+    std::uint64_t feeds;
+};
+Block read_block(const unsigned char* p) {
+    const std::uint64_t word = load_word(p);
+    return {word & kHigh, line_feeds(word)};
+}
+std::size_t byte_of_bit(int bit) { return static_cast<std::size_t>(bit) / 8; }
+#endif
+
+// The bits of the bytes before the first one marked in `high` (not zero).
+template <typename Mask>
+Mask bits_below(Mask high) {
+    return static_cast<Mask>((high & (~high + 1)) - 1);
 }
 
 // The length of the well-formed UTF-8 sequence at p (whose first byte is not ASCII), or 0.
@@ -97,30 +135,35 @@ LineTable::LineTable(std::string_view text) : text_(text) {
             marks_.push_back(last);
         }
     };
-    // One pass: eight bytes at a time while they are ASCII (or the check has already failed),
-    // one character at a time otherwise.
+    // One pass, a block at a time: the line feeds of the block, and its bytes up to the first
+    // that is not ASCII; that character is checked on its own (once the text is known not to be
+    // UTF-8, no more checks).
     bool valid = true;
     std::size_t i = 0;
     while (i < n) {
-        if (i + 8 <= n) {
-            const std::uint64_t word = load_word(p + i);
-            if (!valid || (word & kHigh) == 0) {
-                for (std::uint64_t feeds = line_feeds(word); feeds != 0; feeds &= feeds - 1) {
-                    line_end(i + static_cast<std::size_t>(std::countr_zero(feeds)) / 8);
-                }
-                i += 8;
+        if (i + kBlock <= n) {
+            Block block = read_block(p + i);
+            if (!valid) block.high = 0;
+            if (block.high != 0) block.feeds &= bits_below(block.high);
+            for (auto feeds = block.feeds; feeds != 0; feeds &= feeds - 1) {
+                line_end(i + byte_of_bit(std::countr_zero(feeds)));
+            }
+            if (block.high == 0) {
+                i += kBlock;
                 continue;
             }
-        }
-        const unsigned c = p[i];
-        if (c == '\n') line_end(i);
-        if (c < 0x80 || !valid) {
+            i += byte_of_bit(std::countr_zero(block.high));
+        } else if (p[i] < 0x80 || !valid) {
+            if (p[i] == '\n') line_end(i);
             ++i;
             continue;
         }
-        const std::size_t length = utf8_sequence(p + i, n - i);
-        valid = length != 0;
-        i += valid ? length : 1;
+        // A run of characters that are not ASCII, as a word of most scripts is.
+        do {
+            const std::size_t length = utf8_sequence(p + i, n - i);
+            valid = length != 0;
+            i += valid ? length : 1;
+        } while (valid && i < n && p[i] >= 0x80);
     }
     size_ = ends + (p[n - 1] == '\n' ? 0 : 1);
     utf8_ = valid;
@@ -128,16 +171,12 @@ LineTable::LineTable(std::string_view text) : text_(text) {
 
 std::size_t LineTable::stop_of(std::size_t begin) const { return find_line_feed(text_, begin); }
 
-std::string_view LineTable::content(std::size_t begin, std::size_t stop) const {
-    return line_content(text_, begin, stop);
-}
-
 std::size_t LineTable::start_after(std::size_t line, std::size_t offset, std::size_t n) const {
     for (; line < n; ++line) offset = stop_of(offset) + 1;
     return offset;
 }
 
-std::string_view LineTable::operator[](std::size_t n) const {
+std::string_view LineTable::find(std::size_t n) const {
     if (n == last_line_) return content(last_begin_, last_stop_);
     if (last_line_ != SIZE_MAX && n + 1 == last_line_) {
         // One line back: it ends just before the last line begins.

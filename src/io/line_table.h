@@ -25,7 +25,18 @@ class LineTable {
     [[nodiscard]] std::size_t size() const { return size_; }
     [[nodiscard]] bool empty() const { return size_ == 0; }
     // Line n (0-based) without its line end; n must be below size().
-    [[nodiscard]] std::string_view operator[](std::size_t n) const;
+    [[nodiscard]] std::string_view operator[](std::size_t n) const {
+        // The line after the last one found, as a pass through the lines asks for: found here,
+        // and a blank one without a search.
+        if (n != 0 && n - 1 == last_line_) {
+            const std::size_t begin = last_stop_ + 1;
+            last_stop_ = begin < text_.size() && text_[begin] == '\n' ? begin : stop_of(begin);
+            last_begin_ = begin;
+            last_line_ = n;
+            return content(begin, last_stop_);
+        }
+        return find(n);
+    }
     // Whether the text is valid UTF-8.
     [[nodiscard]] bool utf8() const { return utf8_; }
     [[nodiscard]] std::string_view text() const { return text_; }
@@ -68,8 +79,14 @@ class LineTable {
     // Where line n starts, counting on from a line known to start at `offset`.
     [[nodiscard]] std::size_t start_after(std::size_t line, std::size_t offset,
                                           std::size_t n) const;
+    [[nodiscard]] std::string_view find(std::size_t n) const;
     [[nodiscard]] std::size_t stop_of(std::size_t begin) const;
-    [[nodiscard]] std::string_view content(std::size_t begin, std::size_t stop) const;
+    // A line's text: a CR before its LF belongs to the line end; one that ends the text does not.
+    [[nodiscard]] std::string_view content(std::size_t begin, std::size_t stop) const {
+        std::size_t end = stop;
+        if (stop < text_.size() && end > begin && text_[end - 1] == '\r') --end;
+        return {text_.data() + begin, end - begin};
+    }
 
     std::string_view text_;
     std::size_t size_ = 0;

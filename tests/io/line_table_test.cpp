@@ -136,6 +136,34 @@ TEST(LineTableTest, TellsWhetherTheTextIsValidUtf8) {
     }
 }
 
+// Every character, good or bad, at every place within and across the blocks the splitter reads
+// at once, between line ends at every place too.
+TEST(LineTableTest, CharactersAtEveryOffsetAroundLineEnds) {
+    const struct {
+        std::string_view bytes;
+        bool utf8;
+    } characters[] = {
+        {"\xC3\xA9", true},         {"\xE2\x82\xAC", true}, {"\xF0\x9F\x98\x80", true},
+        {"\xD0\x92\xD0\xBE", true}, {"\xE9", false},        {"\xE2\x82", false},
+        {"\xED\xA0\x80", false},    {"\xC3\n", false},
+    };
+    for (const auto& c : characters) {
+        for (std::size_t at = 0; at < 40; ++at) {
+            for (std::size_t feed = 0; feed < 40; feed += 3) {
+                std::string text(48, 'a');
+                text[feed] = '\n';
+                text.insert(at, c.bytes);
+                const LineTable table(text);
+                const std::string where = "at " + std::to_string(at) + ", LF " +
+                                          std::to_string(feed) + ": " + std::string(c.bytes);
+                EXPECT_EQ(table.utf8(), c.utf8) << where;
+                EXPECT_EQ(iterated(table), reference_lines(text)) << where;
+                ASSERT_EQ(table.size(), reference_lines(text).size()) << where;
+            }
+        }
+    }
+}
+
 // Bytes that are not UTF-8 never hide a line end, before or after the first bad byte.
 TEST(LineTableTest, SplitsTextThatIsNotUtf8) {
     const std::string text =
