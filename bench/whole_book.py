@@ -89,7 +89,7 @@ def main():
         cpu, peak, pages, _ = convert_times(converter, big, 3)
         print(f"generated 1,000,000 lines ({size / 1e6:.1f} MB): {cpu * 1000:.0f} ms CPU "
               f"(median of 3), {pages} pages, peak {peak / 1e6:.1f} MB "
-              f"(limit {(2 * size + 16e6) / 1e6:.1f} MB)")
+              f"(limit {(1.5 * size + 16e6) / 1e6:.1f} MB)")
 
         odd = tmp / "odd"
         odd.mkdir()

@@ -10,6 +10,7 @@ build/bin/settings_bench --benchmark_repetitions=3 --benchmark_report_aggregates
 QT_QPA_PLATFORM=offscreen build/bin/font_dialog_bench --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true
 bash bench/startup.sh 20
+python3 bench/memory_shapes.py build/bin 100
 corpus=${1:-../shared/corpus}  # the corpus of real books, when there is one
 if [ -f "$corpus/war_and_peace.txt" ]; then
     python3 bench/whole_book.py build/bin "$corpus/war_and_peace.txt" 20

@@ -110,13 +110,6 @@ std::size_t find_line_feed(std::string_view text, std::size_t from) {
                : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
 }
 
-// A line's text: a CR before its LF belongs to the line end; one that ends the text does not.
-std::string_view line_content(std::string_view text, std::size_t begin, std::size_t stop) {
-    std::size_t end = stop;
-    if (stop < text.size() && end > begin && text[end - 1] == '\r') --end;
-    return text.substr(begin, end - begin);
-}
-
 }  // namespace
 
 LineTable::LineTable(std::string_view text) : text_(text) {
@@ -169,7 +162,9 @@ LineTable::LineTable(std::string_view text) : text_(text) {
     utf8_ = valid;
 }
 
-std::size_t LineTable::stop_of(std::size_t begin) const { return find_line_feed(text_, begin); }
+std::size_t LineTable::find_stop(std::string_view text, std::size_t begin) {
+    return find_line_feed(text, begin);
+}
 
 std::size_t LineTable::start_after(std::size_t line, std::size_t offset, std::size_t n) const {
     for (; line < n; ++line) offset = stop_of(offset) + 1;
@@ -215,17 +210,7 @@ std::string_view LineTable::find(std::size_t n) const {
 
 LineTable::Iterator::Iterator(std::string_view text, std::size_t begin)
     : text_(text), begin_(begin) {
-    if (begin_ < text_.size()) stop_ = find_line_feed(text_, begin_);
-}
-
-std::string_view LineTable::Iterator::operator*() const {
-    return line_content(text_, begin_, stop_);
-}
-
-LineTable::Iterator& LineTable::Iterator::operator++() {
-    begin_ = std::min(stop_ + 1, text_.size());
-    if (begin_ < text_.size()) stop_ = find_line_feed(text_, begin_);
-    return *this;
+    if (begin_ < text_.size()) stop_ = next_stop(text_, begin_);
 }
 
 }  // namespace bookloom

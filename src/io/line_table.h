@@ -30,7 +30,7 @@ class LineTable {
         // and a blank one without a search.
         if (n != 0 && n - 1 == last_line_) {
             const std::size_t begin = last_stop_ + 1;
-            last_stop_ = begin < text_.size() && text_[begin] == '\n' ? begin : stop_of(begin);
+            last_stop_ = next_stop(text_, begin);
             last_begin_ = begin;
             last_line_ = n;
             return content(begin, last_stop_);
@@ -52,8 +52,12 @@ class LineTable {
 
         Iterator() = default;
         Iterator(std::string_view text, std::size_t begin);
-        [[nodiscard]] std::string_view operator*() const;
-        Iterator& operator++();
+        [[nodiscard]] std::string_view operator*() const { return line_text(text_, begin_, stop_); }
+        Iterator& operator++() {
+            begin_ = stop_ < text_.size() ? stop_ + 1 : text_.size();
+            if (begin_ < text_.size()) stop_ = next_stop(text_, begin_);
+            return *this;
+        }
         Iterator operator++(int) {
             Iterator before = *this;
             ++*this;
@@ -80,12 +84,22 @@ class LineTable {
     [[nodiscard]] std::size_t start_after(std::size_t line, std::size_t offset,
                                           std::size_t n) const;
     [[nodiscard]] std::string_view find(std::size_t n) const;
-    [[nodiscard]] std::size_t stop_of(std::size_t begin) const;
-    // A line's text: a CR before its LF belongs to the line end; one that ends the text does not.
+    [[nodiscard]] std::size_t stop_of(std::size_t begin) const { return find_stop(text_, begin); }
     [[nodiscard]] std::string_view content(std::size_t begin, std::size_t stop) const {
+        return line_text(text_, begin, stop);
+    }
+    // Where the line that starts at `begin` ends: its LF, or the end of the text.
+    [[nodiscard]] static std::size_t find_stop(std::string_view text, std::size_t begin);
+    // The same, a blank line found without a search.
+    [[nodiscard]] static std::size_t next_stop(std::string_view text, std::size_t begin) {
+        return text[begin] == '\n' ? begin : find_stop(text, begin);
+    }
+    // A line's text: a CR before its LF belongs to the line end; one that ends the text does not.
+    [[nodiscard]] static std::string_view line_text(std::string_view text, std::size_t begin,
+                                                    std::size_t stop) {
         std::size_t end = stop;
-        if (stop < text_.size() && end > begin && text_[end - 1] == '\r') --end;
-        return {text_.data() + begin, end - begin};
+        if (stop < text.size() && end > begin && text[end - 1] == '\r') --end;
+        return {text.data() + begin, end - begin};
     }
 
     std::string_view text_;
