@@ -28,9 +28,6 @@ namespace {
                             "The file has more than " + std::to_string(kLineStoreSize) + " lines.");
 }
 
-// The most the line store reserves ahead of reading.
-constexpr std::uint64_t kLineStoreReserve = 16u << 20;
-
 std::uint64_t physical_memory() {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long page_size = ::sysconf(_SC_PAGESIZE);
@@ -97,11 +94,12 @@ std::string read_book_file(const std::string& path) {
     struct stat info {};
     const FileDescriptor fd(open_book(path, info));
 
-    // The line store stops at its line limit, often long before the end of a huge (or sparse)
-    // file, so it reserves little ahead.
+    // Room for the whole file at once: storage that grew while reading would hold the old and
+    // the new copy together (twice the file). Reserving touches no memory, so a huge (or sparse)
+    // file the line limit stops early costs only what is read.
     const auto size = static_cast<std::uint64_t>(info.st_size);
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(std::min(size, kLineStoreReserve)));
+    bytes.reserve(static_cast<std::size_t>(std::min(size, physical_memory())));
     std::size_t line_ends = 0;
     char chunk[1 << 16];
     for (;;) {
