@@ -15,6 +15,10 @@ namespace {
 // that finding a line from its note reads at most a few kilobytes.
 constexpr std::size_t kLinesPerMark = 128;
 constexpr std::size_t kBytesPerMark = 4096;
+// Every line's start is noted when the lines average this many bytes or more, allowing for a
+// few thousand short lines more (a title page, a run of blank lines).
+constexpr std::size_t kBytesPerStart = 32;
+constexpr std::size_t kShortLinesAllowed = 4096;
 // A line this close after the last one found is reached from it without a search.
 constexpr std::size_t kNearby = 4;
 
@@ -116,12 +120,26 @@ LineTable::LineTable(std::string_view text) : text_(text) {
     const std::size_t n = text.size();
     if (n == 0) return;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    // As many notes as the text can need, so that they are never copied while growing; only
+    // those made cost any memory.
+    marks_.reserve(n / kLinesPerMark + n / kBytesPerMark + 2);
     marks_.push_back({0, 0});
     std::size_t ends = 0;  // line ends seen so far
     Mark last = marks_.back();
+    // Reserving touches no memory: only the starts noted cost any. They are given up as soon as
+    // the lines so far are too short on average, so a text of short lines never holds many.
+    starts_.reserve(n / kBytesPerStart + kShortLinesAllowed + 2);
+    starts_.push_back(0);
     const auto line_end = [&](std::size_t at) {
         ++ends;
         const std::size_t next = at + 1;
+        if (!starts_.empty()) {
+            if (starts_.size() <= next / kBytesPerStart + kShortLinesAllowed) {
+                starts_.push_back(next);
+            } else {
+                std::vector<std::size_t>().swap(starts_);
+            }
+        }
         if ((ends - last.line >= kLinesPerMark || next - last.offset >= kBytesPerMark) &&
             next < n) {
             last = {ends, next};
@@ -159,6 +177,7 @@ LineTable::LineTable(std::string_view text) : text_(text) {
         } while (valid && i < n && p[i] >= 0x80);
     }
     size_ = ends + (p[n - 1] == '\n' ? 0 : 1);
+    if (!starts_.empty() && p[n - 1] != '\n') starts_.push_back(n + 1);
     utf8_ = valid;
 }
 
@@ -172,40 +191,42 @@ std::size_t LineTable::start_after(std::size_t line, std::size_t offset, std::si
 }
 
 std::string_view LineTable::find(std::size_t n) const {
-    if (n == last_line_) return content(last_begin_, last_stop_);
-    if (last_line_ != SIZE_MAX && n + 1 == last_line_) {
-        // One line back: it ends just before the last line begins.
-        const std::size_t stop = last_begin_ - 1;
-        const void* before = ::memrchr(text_.data(), '\n', stop);
-        last_begin_ =
+    Found& slot = found_[n % kFound];
+    const Found& after = found_[(n + 1) % kFound];
+    const Found& last = found_[last_line_ % kFound];
+    if (after.line == n + 1) {
+        // One line back: it ends just before the line after it begins.
+        slot.stop = after.begin - 1;
+        const void* before = ::memrchr(text_.data(), '\n', slot.stop);
+        slot.begin =
             before == nullptr
                 ? 0
                 : static_cast<std::size_t>(static_cast<const char*>(before) - text_.data()) + 1;
-        last_stop_ = stop;
-        last_line_ = n;
-        return content(last_begin_, last_stop_);
-    }
-    std::size_t line = 0;
-    std::size_t offset = 0;
-    if (last_line_ != SIZE_MAX && last_line_ < n && n - last_line_ <= kNearby) {
-        // A few lines on, as a pass through the lines goes: no search.
-        line = last_line_ + 1;
-        offset = last_stop_ + 1;
     } else {
-        const auto mark = std::prev(
-            std::upper_bound(marks_.begin(), marks_.end(), n,
-                             [](std::size_t wanted, const Mark& m) { return wanted < m.line; }));
-        line = mark->line;
-        offset = mark->offset;
-        if (last_line_ != SIZE_MAX && last_line_ < n && last_line_ >= line) {
+        std::size_t line = 0;
+        std::size_t offset = 0;
+        const bool ahead = last_line_ != SIZE_MAX && last.line == last_line_ && last_line_ < n;
+        if (ahead && n - last_line_ <= kNearby) {
+            // A few lines on, as a pass through the lines goes: no search.
             line = last_line_ + 1;
-            offset = last_stop_ + 1;
+            offset = last.stop + 1;
+        } else {
+            const auto mark = std::prev(std::upper_bound(
+                marks_.begin(), marks_.end(), n,
+                [](std::size_t wanted, const Mark& m) { return wanted < m.line; }));
+            line = mark->line;
+            offset = mark->offset;
+            if (ahead && last_line_ >= line) {
+                line = last_line_ + 1;
+                offset = last.stop + 1;
+            }
         }
+        slot.begin = start_after(line, offset, n);
+        slot.stop = stop_of(slot.begin);
     }
-    last_begin_ = start_after(line, offset, n);
-    last_stop_ = stop_of(last_begin_);
+    slot.line = n;
     last_line_ = n;
-    return content(last_begin_, last_stop_);
+    return content(slot.begin, slot.stop);
 }
 
 LineTable::Iterator::Iterator(std::string_view text, std::size_t begin)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -12,11 +13,13 @@ namespace bookloom {
 // CR LF ends a line; a lone CR stays in the line, and so does a CR that ends the text. A text
 // ending in a line end has no empty line after it.
 //
-// The table keeps a few bytes per hundred lines, not a view per line, so that a book made only
-// of line ends costs a fraction of its own size: it notes where every 128th line starts (sooner
-// where lines are long), and finds a line from the nearest note or from the line found last. Going
-// through the lines in order, forwards or backwards, costs one search per line. The look-up
-// remembers the last line found, so one table is read by one thread at a time.
+// Where lines are 32 bytes long or more on average, as in books, the table notes where each line
+// starts (a quarter of the text at most). Otherwise it keeps a few bytes per hundred lines, so
+// that a text made only of line ends costs a fraction of its own size: it notes where every 128th
+// line starts (sooner where lines are long), and finds a line from the nearest note or from a line
+// found lately. Going through the lines in order, forwards or backwards, then costs one search
+// per line. The look-up
+// remembers the last few lines found, so one table is read by one thread at a time.
 class LineTable {
   public:
     LineTable() = default;
@@ -26,16 +29,19 @@ class LineTable {
     [[nodiscard]] bool empty() const { return size_ == 0; }
     // Line n (0-based) without its line end; n must be below size().
     [[nodiscard]] std::string_view operator[](std::size_t n) const {
-        // The line after the last one found, as a pass through the lines asks for: found here,
-        // and a blank one without a search.
-        if (n != 0 && n - 1 == last_line_) {
-            const std::size_t begin = last_stop_ + 1;
-            last_stop_ = next_stop(text_, begin);
-            last_begin_ = begin;
-            last_line_ = n;
-            return content(begin, last_stop_);
+        if (!starts_.empty()) return line_text(text_, starts_[n], starts_[n + 1] - 1);
+        // A line found lately, or the one after it, as a pass through the lines asks for: found
+        // here, and a blank one without a search.
+        Found& slot = found_[n % kFound];
+        if (slot.line != n) {
+            const Found& before = found_[(n - 1) % kFound];
+            if (n == 0 || before.line != n - 1) return find(n);
+            slot.begin = before.stop + 1;
+            slot.stop = next_stop(text_, slot.begin);
+            slot.line = n;
         }
-        return find(n);
+        last_line_ = n;
+        return content(slot.begin, slot.stop);
     }
     // Whether the text is valid UTF-8.
     [[nodiscard]] bool utf8() const { return utf8_; }
@@ -106,11 +112,21 @@ class LineTable {
     std::size_t size_ = 0;
     bool utf8_ = true;
     std::vector<Mark> marks_;  // ascending; the first is line 0 at offset 0
+    // Where every line starts, and one past the end of the last line's LF (or of the text),
+    // when the lines are long enough on average for this to cost a quarter of the text or less:
+    // then no look-up searches. Empty otherwise.
+    std::vector<std::size_t> starts_;
 
-    // The line found last.
-    mutable std::size_t last_line_ = SIZE_MAX;
-    mutable std::size_t last_begin_ = 0;
-    mutable std::size_t last_stop_ = 0;
+    // The lines found lately, line n in entry n % kFound: a heading scan looks at the lines
+    // around each line (the one before, the two after) while going through them.
+    struct Found {
+        std::size_t line = SIZE_MAX;
+        std::size_t begin = 0;
+        std::size_t stop = 0;
+    };
+    static constexpr std::size_t kFound = 4;
+    mutable std::array<Found, kFound> found_{};
+    mutable std::size_t last_line_ = SIZE_MAX;  // the line found last
 };
 
 }  // namespace bookloom

@@ -56,53 +56,57 @@ TEST(LineTableTest, SplitsAtLineFeedsKeepingLoneCarriageReturns) {
     }
 }
 
-// Long runs of blank lines, lines longer than the table's spacing of notes, CR LF and lone CRs,
-// read in every order a conversion uses: forwards, backwards, by short steps around a line, and
-// by jumps.
+// Lines longer than the table's spacing of notes, CR LF and lone CRs, with and without long runs
+// of blank lines (a text of many short lines is noted sparsely, one of longer lines fully), read
+// in every order a conversion uses: forwards, backwards, by short steps around a line, and by
+// jumps.
 TEST(LineTableTest, EveryOrderOfLookUpFindsTheSameLines) {
-    std::mt19937 random(14);
-    std::string text;
-    for (int block = 0; block < 400; ++block) {
-        switch (random() % 6) {
-            case 0:
-                text.append(random() % 700, '\n');
-                break;
-            case 1:
-                for (unsigned k = random() % 300; k > 0; --k) text += "\r\n";
-                break;
-            case 2:
-                text.append(5000 + random() % 9000, 'x');
-                text += '\n';
-                break;
-            case 3:
-                for (unsigned k = random() % 200; k > 0; --k) text += "A line of a book.\r\n";
-                break;
-            case 4:
-                text += "lone\rreturn\n  \n";
-                break;
-            default:
-                text.append(random() % 40, ' ');
-                text += random() % 2 ? "\n" : "\r\n";
+    for (const bool blank_runs : {true, false}) {
+        SCOPED_TRACE(blank_runs ? "with blank runs" : "without blank runs");
+        std::mt19937 random(14);
+        std::string text;
+        for (int block = 0; block < 400; ++block) {
+            switch (random() % 6) {
+                case 0:
+                    if (blank_runs) text.append(random() % 700, '\n');
+                    break;
+                case 1:
+                    for (unsigned k = blank_runs ? random() % 300 : 0; k > 0; --k) text += "\r\n";
+                    break;
+                case 2:
+                    text.append(5000 + random() % 9000, 'x');
+                    text += '\n';
+                    break;
+                case 3:
+                    for (unsigned k = random() % 200; k > 0; --k) text += "A line of a book.\r\n";
+                    break;
+                case 4:
+                    text += "lone\rreturn\n  \n";
+                    break;
+                default:
+                    text.append(random() % 40, ' ');
+                    text += random() % 2 ? "\n" : "\r\n";
+            }
         }
-    }
-    text += "last line without an end";
-    const Lines expected = reference_lines(text);
-    const std::size_t n = expected.size();
-    ASSERT_GT(n, 20000u);
+        text += "last line without an end";
+        const Lines expected = reference_lines(text);
+        const std::size_t n = expected.size();
+        ASSERT_GT(n, 5000u);
 
-    const LineTable table(text);
-    ASSERT_EQ(table.size(), n);
-    EXPECT_EQ(iterated(table), expected);
-    for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(table[i], expected[i]) << "forward " << i;
-    for (std::size_t i = n; i-- > 0;) ASSERT_EQ(table[i], expected[i]) << "backward " << i;
-    for (std::size_t i = 1; i + 2 < n; i += 3) {
-        for (const std::size_t at : {i, i - 1, i + 1, i + 2, i}) {
-            ASSERT_EQ(table[at], expected[at]) << "around " << i;
+        const LineTable table(text);
+        ASSERT_EQ(table.size(), n);
+        EXPECT_EQ(iterated(table), expected);
+        for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(table[i], expected[i]) << "forward " << i;
+        for (std::size_t i = n; i-- > 0;) ASSERT_EQ(table[i], expected[i]) << "backward " << i;
+        for (std::size_t i = 1; i + 2 < n; i += 3) {
+            for (const std::size_t at : {i, i - 1, i + 1, i + 2, i}) {
+                ASSERT_EQ(table[at], expected[at]) << "around " << i;
+            }
         }
-    }
-    for (int k = 0; k < 20000; ++k) {
-        const std::size_t at = random() % n;
-        ASSERT_EQ(table[at], expected[at]) << "jump to " << at;
+        for (int k = 0; k < 20000; ++k) {
+            const std::size_t at = random() % n;
+            ASSERT_EQ(table[at], expected[at]) << "jump to " << at;
+        }
     }
 }
 
