@@ -414,6 +414,40 @@ TEST(Batch, BooksThatWouldShareAFolderAreRefusedBeforeAnythingIsWritten) {
     }
 }
 
+TEST(Batch, ABookWithoutAPlainNameIsRefusedBeforeAnythingIsWritten) {
+    // "...txt" would write into DIR/.. (above --output), "..txt" into DIR itself.
+    for (const std::string name : {"...txt", "..txt"}) {
+        testing::TempDir root;
+        const std::string odd = book_in(root, "books", name);
+        const std::string plain = book_in(root, "books", "plain.txt");
+        write_file(root.path() / "Contents.html", "kept");
+        const Result r = run({"--answer", "2", "--output", root.file("out"), plain, odd});
+        EXPECT_EQ(r.status, 2) << name;
+        EXPECT_NE(r.err.find("\"" + odd + "\" has no plain name"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(fs::exists(root.path() / "out")) << name;
+        EXPECT_EQ(read_file(root.path() / "Contents.html"), "kept");
+    }
+}
+
+TEST(Batch, NullEndsEveryRecordSoAnyNameReadsBackWhole) {
+    testing::TempDir root;
+    const std::string tab = book_in(root, "a\tb");
+    const std::string newline = book_in(root, "c\nd");
+    for (const std::string flag : {"-z", "--null"}) {
+        const Result r = run({flag, "--answer", "2", tab, newline});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string expected;
+        for (const auto& book : {tab, newline}) {
+            for (const auto& page : kPages) expected += book + "\t" + page + '\0';
+        }
+        EXPECT_EQ(r.out, expected) << flag;
+    }
+    const Result listed = run({"-z", "--list", "--answer", "2", tab});
+    EXPECT_EQ(listed.out.back(), '\0');
+    EXPECT_EQ(listed.out.find('\n'), std::string::npos);
+}
+
 // Runs the program with standard error on a pseudo-terminal; returns what the terminal showed.
 std::string run_on_terminal(const std::vector<std::string>& args) {
     int master = -1;
