@@ -405,7 +405,7 @@ int convert(const Job& job, const Options& options, const ConversionOptions& bas
                     "\" cannot be created: " + error.message() + ".");
             return kFailed;
         }
-        pages.emplace(job.pages);
+        pages.emplace(job.pages, [&ui](std::string_view text) { ui.show_progress(text); });
         conversion.output = &*pages;
     }
     // Each book as if it were converted alone: the style as loaded, an empty line store.
