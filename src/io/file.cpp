@@ -355,6 +355,22 @@ FileProblem AtomicFile::commit() {
     }
     // A file system that reports a delayed write error does so on close, before the rename.
     if (!unnamed_ && fd_.close() != 0) return last_error();
+    if (!options_.durable && folder_->exchange && taken_) {
+        // Swapping the names, then removing the old file, spares the flush that some file
+        // systems (ext4) start when a file is renamed over another, to make a replace durable;
+        // a page only needs to appear whole. Killed between the two, the old file is left under
+        // the temporary name, which the next run removes.
+        if (::renameat2(folder_->fd(), temporary().c_str(), folder_->fd(), name_.c_str(),
+                        RENAME_EXCHANGE) == 0) {
+            fd_ = FileDescriptor(-1);
+            // The page is in place; should the old file stay, the next run removes it.
+            ::unlinkat(folder_->fd(), temporary().c_str(), 0);
+            temporary_named_ = false;
+            return std::nullopt;
+        }
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return last_error();
+        folder_->exchange = false;
+    }
     if (::renameat(folder_->fd(), temporary().c_str(), folder_->fd(), name_.c_str()) != 0) {
         return last_error();
     }

@@ -115,6 +115,8 @@ class OutputFolder {
     // Whether linkat may name an unnamed file by its descriptor alone (AT_EMPTY_PATH, which
     // older kernels allow only with a capability); otherwise its /proc/self/fd link is used.
     bool link_by_descriptor = true;
+    // Whether the file system swaps two names in one step (renameat2 RENAME_EXCHANGE).
+    bool exchange = true;
     // Whether temporaries left by a run that was killed were looked for in this run.
     bool swept = false;
 
