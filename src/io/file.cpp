@@ -281,7 +281,7 @@ FileProblem AtomicFile::link_unnamed(const std::string& as) {
     if (::linkat(AT_FDCWD, self.c_str(), folder_->fd(), as.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         return std::nullopt;
     }
-    if (errno == EEXIST) return last_error();
+    if (errno != ENOENT) return last_error();
     // No way to name it here (no /proc): its bytes go into a named file instead.
     folder_->unnamed_files = false;
     return copy_to_temporary();
@@ -368,8 +368,11 @@ FileProblem AtomicFile::commit() {
             temporary_named_ = false;
             return std::nullopt;
         }
-        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return last_error();
-        folder_->exchange = false;
+        // The old file may have gone meanwhile; then a plain rename puts the page in place.
+        if (errno != ENOENT) {
+            if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return last_error();
+            folder_->exchange = false;
+        }
     }
     if (::renameat(folder_->fd(), temporary().c_str(), folder_->fd(), name_.c_str()) != 0) {
         return last_error();

@@ -45,11 +45,13 @@ struct Way {
     const char* name;
     bool unnamed;
     bool by_descriptor;
+    bool exchange;  // an old file swaps names with the new one, or the new is renamed over it
 };
 const Way kWays[] = {
-    {"unnamed, linked by descriptor", true, true},
-    {"unnamed, linked through /proc", true, false},
-    {"named temporary", false, false},
+    {"unnamed, linked by descriptor", true, true, true},
+    {"unnamed, linked through /proc, renamed over", true, false, false},
+    {"named temporary", false, false, true},
+    {"named temporary, renamed over", false, false, false},
 };
 
 OutputFolder open_folder(const TempDir& dir, const Way& way) {
@@ -57,6 +59,7 @@ OutputFolder open_folder(const TempDir& dir, const Way& way) {
     EXPECT_TRUE(folder) << folder.error().reason;
     folder->unnamed_files = way.unnamed;
     folder->link_by_descriptor = way.by_descriptor;
+    folder->exchange = way.exchange;
     return std::move(*folder);
 }
 
