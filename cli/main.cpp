@@ -78,8 +78,9 @@ constexpr std::string_view kUsage =
     "There are no back-references or look-arounds; matching takes time in step with the\n"
     "line, and a pattern larger than 8 MB compiled is refused as too large.\n"
     "\n"
-    "Pages are written into their book's folder only, one run per folder at a time: a\n"
-    "second run waits for the first. A page never stands half written under its name.\n"
+    "Pages stay inside their folder (beside the book, or DIR), and one run writes into a\n"
+    "folder at a time: a second run waits for the first. A page never stands half written\n"
+    "under its name, and never replaces its book.\n"
     "\n"
     "Exit status, the worst of all books: 2 bad usage (nothing converted), 1 a book failed,\n"
     "3 a book ended by an empty answer, 0 every book complete.\n";
