@@ -124,6 +124,10 @@ FileProblem replace_refused(int folder_fd, const std::string& name, const struct
 
 FileResult<OutputFolder> OutputFolder::open(const std::string& path) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // A folder one may write into but not list is still a place for files, if an unlocked one.
+    if (fd.get() < 0 && errno == EACCES) {
+        fd = FileDescriptor(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
     if (fd.get() < 0) return last_error();
     return OutputFolder(std::move(fd), path, Credentials::of_this_process());
 }
