@@ -76,7 +76,7 @@ constexpr std::string_view kUsage =
     "and end, * + ? {n,m} repeats (*? +? ?? the shortest), | either side, (...) a group,\n"
     "\\d digit, \\s blank, \\w word byte, \\b word edge, (?i) any letter case from here.\n"
     "There are no back-references or look-arounds; matching takes time in step with the\n"
-    "line, and a pattern larger than 8 MB compiled is refused as too large.\n"
+    "line; a pattern longer than 64 KB, or over 8 MB compiled, is refused.\n"
     "\n"
     "Pages stay inside their folder (beside the book, or DIR), and one run writes into a\n"
     "folder at a time: a second run waits for the first. A page never stands half written\n"

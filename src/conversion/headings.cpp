@@ -293,6 +293,8 @@ std::optional<Heading> numbered_title(std::string_view t) {
 
 }  // namespace
 
+constexpr std::size_t kLongestQuoted = 200;
+
 std::optional<std::string> HeadingPatterns::compile(const std::vector<std::string>& patterns) {
     compiled_.clear();
     RE2::Options options;
@@ -302,12 +304,20 @@ std::optional<std::string> HeadingPatterns::compile(const std::vector<std::strin
     // "." could not cross, and a UTF-8 letter in a pattern still matches its own bytes.
     options.set_encoding(RE2::Options::EncodingLatin1);
     for (const auto& pattern : patterns) {
-        auto compiled = std::make_shared<const RE2>(pattern, options);
-        if (!compiled->ok()) {
+        const auto refuse = [&](const std::string& why) {
             compiled_.clear();
-            return "The heading pattern \"" + pattern + "\" is not a valid regular expression (" +
-                   compiled->error() + ").";
+            // A pattern from a settings file may be huge; the message shows enough to find it.
+            const bool cut = pattern.size() > kLongestQuoted;
+            return "The heading pattern \"" + pattern.substr(0, kLongestQuoted) +
+                   (cut ? "...\"" : "\"") + " is not a valid regular expression (" + why + ").";
+        };
+        // Parsing, unlike the compiled pattern, is not bounded by max_mem.
+        if (pattern.size() > kLongestPattern) {
+            return refuse("pattern too long: more than " + std::to_string(kLongestPattern) +
+                          " bytes");
         }
+        auto compiled = std::make_shared<const RE2>(pattern, options);
+        if (!compiled->ok()) return refuse(compiled->error());
         compiled_.push_back(std::move(compiled));
     }
     return std::nullopt;

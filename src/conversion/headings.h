@@ -45,6 +45,8 @@ class HeadingPatterns {
   public:
     // The most memory one compiled pattern may use; a larger pattern is refused as too large.
     static constexpr std::int64_t kMaxMemory = 8 << 20;
+    // The longest pattern taken: far beyond any heading, short enough to parse in little memory.
+    static constexpr std::size_t kLongestPattern = 1 << 16;
 
     // Compiles every pattern; on the first one that cannot be used returns a sentence saying
     // which and why (invalid, too large, nested too deeply), and keeps none.

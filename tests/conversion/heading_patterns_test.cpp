@@ -47,10 +47,12 @@ TEST(HeadingPatterns, PatternsThatBacktrackForeverAnswerAtOnce) {
 
 TEST(HeadingPatterns, DeeplyNestedGroupsCompileOrAreRefused) {
     EXPECT_TRUE(compiled(nested_groups(20000)).matches("xa"));
+    // Deeper than any limit: refused for its length before it is parsed.
     HeadingPatterns patterns;
     const auto problem = patterns.compile({nested_groups(1000000)});
     ASSERT_TRUE(problem);
-    EXPECT_NE(problem->find("too large"), std::string::npos) << *problem;
+    EXPECT_NE(problem->find("pattern too long: more than 65536 bytes"), std::string::npos);
+    EXPECT_LT(problem->size(), 400u);
     EXPECT_TRUE(patterns.empty());
 }
 
@@ -76,7 +78,7 @@ TEST(HeadingPatterns, AnUnusablePatternIsRefusedNamingTheProblem) {
         HeadingPatterns patterns;
         const auto problem = patterns.compile({"fine", c.pattern});
         ASSERT_TRUE(problem) << c.pattern;
-        EXPECT_NE(problem->find("\"" + c.pattern + "\""), std::string::npos) << *problem;
+        EXPECT_NE(problem->find("\"" + c.pattern.substr(0, 100)), std::string::npos) << *problem;
         EXPECT_NE(problem->find(c.reason), std::string::npos) << *problem;
         EXPECT_TRUE(patterns.empty()) << "the valid pattern before it is dropped too";
     }
