@@ -3,8 +3,11 @@
 
 usage: whole_book.py BIN_DIR WAR_AND_PEACE_TXT [RUNS]
 
-1. war_and_peace.txt, whole book, answer 0: median CPU over RUNS runs, against a process that
-   only reads the same file and writes the same bytes into the same number of files.
+1. war_and_peace.txt, whole book, answer 0: median CPU and wall time over RUNS runs, against a
+   process that only reads the same file and writes the same bytes into the same number of files
+   (the floor), under equal conditions: both into emptied folders (fresh), then both over the
+   files of their previous run (replacing, the usual case: pages sit beside their book). The two
+   programs take turns, so a busy machine slows both alike.
 2. A generated 1,000,000-line book (2000 chapters): CPU and peak memory against the file size.
 3. Books built to provoke copies, in each mode: one line of 500 MB, and a line led by 100 MB of
    blanks. Peak memory against the file size.
@@ -15,13 +18,16 @@ import shutil
 import statistics
 import sys
 import tempfile
+import time
 
 
-def run(argv):
+def run(argv, wall=None):
     """CPU seconds and peak resident bytes of one run. GNU time starts the program, so the peak
-    is the program's own: a child forked from this script would count the script's memory."""
+    is the program's own: a child forked from this script would count the script's memory.
+    The wall time is appended to `wall` when given."""
     with tempfile.NamedTemporaryFile(mode="r") as report:
         wrapped = ["/usr/bin/time", "-f", "%M", "-o", report.name, *argv]
+        started = time.perf_counter()
         pid = os.fork()
         if pid == 0:
             fd = os.open(os.devnull, os.O_WRONLY)
@@ -29,6 +35,8 @@ def run(argv):
             os.dup2(fd, 2)
             os.execv(wrapped[0], wrapped)
         _, status, usage = os.wait4(pid, 0)
+        if wall is not None:
+            wall.append(time.perf_counter() - started)
         if os.waitstatus_to_exitcode(status) != 0:
             sys.exit(f"{argv} failed")
         peak_kb = report.read().split()[-1]
@@ -67,15 +75,32 @@ def main():
         book = tmp / "book" / "war_and_peace.txt"
         book.parent.mkdir()
         shutil.copyfile(sys.argv[2], book)
-        cpu, peak, pages, size = convert_times(converter, book, runs)
+        _, peak, pages, size = convert_times(converter, book, 1)
         floor_dir = tmp / "floor"
         floor_dir.mkdir()
-        floor = statistics.median(
-            run([str(bin_dir / "write_baseline"), str(book), str(floor_dir), str(pages),
-                 str(size)])[0] for _ in range(runs))
-        print(f"war_and_peace.txt: {cpu * 1000:.1f} ms CPU (median of {runs}), {pages} pages, "
-              f"{size} bytes; read-and-write floor {floor * 1000:.1f} ms "
-              f"({cpu / floor:.2f}x); peak {peak / 1e6:.1f} MB")
+        converter_argv = [converter, "--whole-book", "--answer", "0", str(book)]
+        floor_argv = [str(bin_dir / "write_baseline"), str(book), str(floor_dir), str(pages),
+                      str(size)]
+        print(f"war_and_peace.txt: {pages} pages, {size} bytes; peak {peak / 1e6:.1f} MB")
+        for condition in ("fresh", "replacing"):
+            times = {"converter": ([], []), "floor": ([], [])}
+            if condition == "replacing":
+                run(converter_argv)  # from here on, the files of a previous run stand there
+                run(floor_argv)
+            for _ in range(runs):
+                for name, argv, folder in (("converter", converter_argv, book.parent),
+                                           ("floor", floor_argv, floor_dir)):
+                    if condition == "fresh":
+                        for page in folder.glob("*.html"):
+                            page.unlink()
+                    cpu, wall = times[name]
+                    cpu.append(run(argv, wall)[0])
+            (cpu, wall), (floor_cpu, floor_wall) = times["converter"], times["floor"]
+            c, w = statistics.median(cpu), statistics.median(wall)
+            fc, fw = statistics.median(floor_cpu), statistics.median(floor_wall)
+            print(f"  {condition}: {c * 1000:.1f} ms CPU, {w * 1000:.1f} ms wall (median of "
+                  f"{runs}); floor {fc * 1000:.1f} ms CPU, {fw * 1000:.1f} ms wall "
+                  f"({c / fc:.2f}x CPU, {w / fw:.2f}x wall; target 1.25x)")
 
         big = tmp / "big" / "generated.txt"
         big.parent.mkdir()

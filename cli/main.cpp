@@ -48,7 +48,7 @@ constexpr std::size_t kLongestAnswer = 4096;
 
 constexpr std::string_view kUsage =
     "Usage: bookloom-convert [--whole-book] [--heading REGEX]... [--answer TEXT]\n"
-    "                        [--settings FILE] [--output DIR] [--list] FILE...\n"
+    "                        [--settings FILE] [--output DIR] [--list] [-z] FILE...\n"
     "\n"
     "Turns the book in each FILE into linked HTML pages written beside it: Contents.html and\n"
     "one BookNChapterM.html per chapter. Several books are converted one after the other, each\n"
@@ -58,7 +58,7 @@ constexpr std::string_view kUsage =
     "                   and back matter on pages of their own (default: the classic conversion\n"
     "                   of the first 5000 lines)\n"
     "  --heading REGEX  whole book: a line matching REGEX (trimmed) starts a chapter too;\n"
-    "                   may be given more than once\n"
+    "                   may be given more than once (see Heading patterns below)\n"
     "  --answer TEXT    how many lines below a chapter's number line its name stands\n"
     "                   (0 when the name is on the same line); \"auto\" takes the answer each\n"
     "                   book's layout suggests; asked on the terminal for each book if omitted\n"
@@ -66,8 +66,21 @@ constexpr std::string_view kUsage =
     "  --output DIR     write the pages into DIR (created when missing) instead of beside the\n"
     "                   book; with several books, into DIR/NAME for a book NAME.txt\n"
     "  --list           only list the books and chapters found; write no page\n"
+    "  -z, --null       end each line of standard output with a NUL instead of a line\n"
+    "                   end, so that any book or page name is read back whole\n"
     "  --help           show this text\n"
     "  --version        show the version\n"
+    "\n"
+    "Heading patterns are RE2 regular expressions, matched byte by byte anywhere in the\n"
+    "line with its blanks trimmed: . any byte, [a-z] [^0-9] a class, ^ $ the line's start\n"
+    "and end, * + ? {n,m} repeats (*? +? ?? the shortest), | either side, (...) a group,\n"
+    "\\d digit, \\s blank, \\w word byte, \\b word edge, (?i) any letter case from here.\n"
+    "There are no back-references or look-arounds; matching takes time in step with the\n"
+    "line; a pattern longer than 64 KB, or over 8 MB compiled, is refused.\n"
+    "\n"
+    "Pages stay inside their folder (beside the book, or DIR), and one run writes into a\n"
+    "folder at a time: a second run waits for the first. A page never stands half written\n"
+    "under its name, and never replaces its book.\n"
     "\n"
     "Exit status, the worst of all books: 2 bad usage (nothing converted), 1 a book failed,\n"
     "3 a book ended by an empty answer, 0 every book complete.\n";
@@ -87,7 +100,7 @@ struct Options {
 class Listing {
   public:
     void write(std::string_view prefix, std::string_view text) {
-        std::cout << prefix << text << '\n' << std::flush;
+        std::cout << prefix << text << record_end << std::flush;
         check();
     }
     void check() {
@@ -104,6 +117,10 @@ class Listing {
                   << "): the list of pages is incomplete.\n";
         return worst(status, kFailed);
     }
+
+    // What ends each record: a line end, or with --null a NUL, since a book's or a page's name
+    // may itself hold a tab or a line end.
+    char record_end = '\n';
 
   private:
     bool failed_ = false;
@@ -212,11 +229,15 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
             if (arg == "--") {
                 files_only = true;
             } else if (arg == "--help" || arg == "-h") {
+                listing.record_end = '\n';
                 listing.write("", kUsage.substr(0, kUsage.size() - 1));
                 return kComplete;
             } else if (arg == "--version") {
+                listing.record_end = '\n';
                 listing.write("bookloom-convert ", BOOKLOOM_VERSION);
                 return kComplete;
+            } else if (arg == "-z" || arg == "--null") {
+                listing.record_end = '\0';
             } else if (arg == "--list") {
                 options.list = true;
             } else if (arg == "--whole-book") {
@@ -305,6 +326,7 @@ struct Job {
     std::string file_name;    // the book's name in its folder
     std::string pages;        // the folder its pages go to
     bool own_output = false;  // the pages go to --output, not beside the book
+    std::string stem;         // names the book's own folder in a batch with --output
 };
 
 std::vector<Job> plan_jobs(const Options& options) {
@@ -317,12 +339,16 @@ std::vector<Job> plan_jobs(const Options& options) {
                 file.has_parent_path() ? file.parent_path().string() : ".",
                 file.filename().string(),
                 {},
-                options.output.has_value()};
+                options.output.has_value(),
+                {}};
         job.pages = job.folder;
         if (options.output) {
-            job.pages = options.files.size() == 1
-                            ? *options.output
-                            : (fs::path(*options.output) / file.stem()).string();
+            if (options.files.size() == 1) {
+                job.pages = *options.output;
+            } else {
+                job.stem = file.stem().string();
+                job.pages = (fs::path(*options.output) / job.stem).string();
+            }
         }
         jobs.push_back(std::move(job));
     }
@@ -336,6 +362,21 @@ std::string resolved(const std::string& folder) {
     if (error) return fs::path(folder).lexically_normal().string();
     const fs::path real = fs::weakly_canonical(absolute, error);
     return (error ? absolute.lexically_normal() : real).string();
+}
+
+// A batch book's folder under --output is named after it; a name such as ".." (the book
+// "...txt") would put its pages outside --output, over whatever stands there.
+std::optional<std::string> stem_not_plain(const std::vector<Job>& jobs, bool batch) {
+    if (!batch) return std::nullopt;
+    for (const auto& job : jobs) {
+        if (!job.own_output || (!job.stem.empty() && job.stem != "." && job.stem != "..")) {
+            continue;
+        }
+        return "the book \"" + job.path + "\" has no plain name (\"" + job.stem +
+               "\") to name its folder in the output folder; nothing was converted. Rename the "
+               "book, or convert it alone with --output DIR.";
+    }
+    return std::nullopt;
 }
 
 // Two books writing into one folder would overwrite each other's pages.
@@ -365,7 +406,7 @@ int convert(const Job& job, const Options& options, const ConversionOptions& bas
                     "\" cannot be created: " + error.message() + ".");
             return kFailed;
         }
-        pages.emplace(job.pages);
+        pages.emplace(job.pages, [&ui](std::string_view text) { ui.show_progress(text); });
         conversion.output = &*pages;
     }
     // Each book as if it were converted alone: the style as loaded, an empty line store.
@@ -415,6 +456,10 @@ int run(int argc, char** argv) {
     }
 
     const std::vector<Job> jobs = plan_jobs(options);
+    if (const auto unsafe = stem_not_plain(jobs, jobs.size() > 1 && !options.list)) {
+        std::cerr << "bookloom-convert: " << *unsafe << '\n';
+        return kBadUsage;
+    }
     if (!options.list) {
         if (const auto clash = shared_folder(jobs)) {
             std::cerr << "bookloom-convert: " << *clash << '\n';

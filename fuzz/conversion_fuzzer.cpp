@@ -1,6 +1,7 @@
 // libFuzzer target: the conversion in either mode on arbitrary bytes with an arbitrary answer.
-// The input's first byte picks the mode and whether the suggested answer is taken; the answer
-// follows up to the first line end; the rest is the book. Pages go to memory.
+// The input's first byte picks the mode, whether the suggested answer is taken and whether a
+// heading pattern of the user's is given; the answer follows up to the first line end, then the
+// pattern up to the next, when there is one; the rest is the book. Pages go to memory.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -79,6 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t line_end = rest.find('\n');
     const std::string_view answer = rest.substr(0, std::min<std::size_t>(line_end, 32));
     rest = line_end == std::string_view::npos ? std::string_view{} : rest.substr(line_end + 1);
+    std::string_view pattern;
+    if ((control & 4) != 0) {
+        const std::size_t pattern_end = rest.find('\n');
+        pattern = rest.substr(0, pattern_end);
+        rest = pattern_end == std::string_view::npos ? std::string_view{}
+                                                     : rest.substr(pattern_end + 1);
+    }
 
     {
         std::ofstream book(folder() / "book.txt", std::ios::binary | std::ios::trunc);
@@ -88,6 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.mode = (control & 1) != 0 ? ConversionMode::WholeBook : ConversionMode::Classic;
     MemoryOutput pages;
     options.output = &pages;
+    if ((control & 4) != 0) {
+        // Any pattern either compiles or is refused with a reason; it never hangs or crashes.
+        if (const auto problem = options.patterns.compile({std::string(pattern)})) {
+            if (problem->empty()) abort();
+            return 0;
+        }
+    }
     PageStyle style;
     Book book;
     FuzzFrontEnd ui{std::string(answer), (control & 2) != 0};

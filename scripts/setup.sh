@@ -3,7 +3,7 @@
 # command adds what its tests use), when any is missing.
 set -euo pipefail
 
-packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev fonts-dejavu-core
+packages=(g++ cmake make pkg-config libre2-dev libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev fonts-dejavu-core
     fonts-liberation desktop-file-utils appstream "$@")
 
 missing=()

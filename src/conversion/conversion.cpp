@@ -74,6 +74,7 @@ RunOutcome run_conversion(Book& book, const PageStyle& style, FrontEnd& ui, std:
         if (file_name.empty()) {
             throw ConversionFailure(FailureKind::NoFileSelected, "No file is selected.");
         }
+        run.pages().keep_book(run.book_path(file_name));
         FileBytes bytes = read_whole_book_file(run.book_path(file_name));
         if (!convert_whole_book(run, std::move(bytes), options)) return RunOutcome::Cancelled;
         return RunOutcome::Complete;
@@ -90,6 +91,7 @@ RunOutcome openfile(RunContext& run, std::string_view file_name, RunScope scope)
             throw ConversionFailure(FailureKind::NoFileSelected, "No file is selected.");
         }
         Book& book = run.book;
+        run.pages().keep_book(run.book_path(file_name));
         book.load(read_book_file(run.book_path(file_name)));
         book.line_count = std::min(book.lines_read(), kLinesInUse);
         if (!readbook_chapter(run)) return RunOutcome::Cancelled;

@@ -37,7 +37,7 @@ struct RunContext {
     std::string folder;            // holds the book
     PageOutput* output = nullptr;  // where the pages go; null for beside the book
     bool busy = false;
-    FolderOutput beside_book{folder};
+    FolderOutput beside_book{folder, [this](std::string_view text) { ui.show_progress(text); }};
 
     void set_busy(bool on);
     [[nodiscard]] PageOutput& pages() { return output ? *output : beside_book; }

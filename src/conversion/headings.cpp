@@ -1,5 +1,7 @@
 #include "conversion/headings.h"
 
+#include <re2/re2.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -291,24 +293,40 @@ std::optional<Heading> numbered_title(std::string_view t) {
 
 }  // namespace
 
+constexpr std::size_t kLongestQuoted = 200;
+
 std::optional<std::string> HeadingPatterns::compile(const std::vector<std::string>& patterns) {
     compiled_.clear();
+    RE2::Options options;
+    options.set_max_mem(kMaxMemory);
+    options.set_log_errors(false);  // the error is returned to the user instead
+    // Byte by byte, as the book's text is handled: a windows-1252 line is no invalid UTF-8 that
+    // "." could not cross, and a UTF-8 letter in a pattern still matches its own bytes.
+    options.set_encoding(RE2::Options::EncodingLatin1);
     for (const auto& pattern : patterns) {
-        try {
-            compiled_.emplace_back(pattern, std::regex::ECMAScript | std::regex::optimize);
-        } catch (const std::regex_error& error) {
+        const auto refuse = [&](const std::string& why) {
             compiled_.clear();
-            return "The heading pattern \"" + pattern + "\" is not a valid regular expression (" +
-                   error.what() + ").";
+            // A pattern from a settings file may be huge; the message shows enough to find it.
+            const bool cut = pattern.size() > kLongestQuoted;
+            return "The heading pattern \"" + pattern.substr(0, kLongestQuoted) +
+                   (cut ? "...\"" : "\"") + " is not a valid regular expression (" + why + ").";
+        };
+        // Parsing, unlike the compiled pattern, is not bounded by max_mem.
+        if (pattern.size() > kLongestPattern) {
+            return refuse("pattern too long: more than " + std::to_string(kLongestPattern) +
+                          " bytes");
         }
+        auto compiled = std::make_shared<const RE2>(pattern, options);
+        if (!compiled->ok()) return refuse(compiled->error());
+        compiled_.push_back(std::move(compiled));
     }
     return std::nullopt;
 }
 
 bool HeadingPatterns::matches(std::string_view trimmed) const {
-    return std::any_of(compiled_.begin(), compiled_.end(), [&](const std::regex& pattern) {
-        return std::regex_search(trimmed.begin(), trimmed.end(), pattern);
-    });
+    const re2::StringPiece line(trimmed.data(), trimmed.size());
+    return std::any_of(compiled_.begin(), compiled_.end(),
+                       [&](const auto& pattern) { return RE2::PartialMatch(line, *pattern); });
 }
 
 }  // namespace bookloom

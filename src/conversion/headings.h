@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace re2 {
+class RE2;
+}
 
 namespace bookloom {
 
@@ -33,16 +38,25 @@ struct Heading {
 // True for words that may stand in lower case inside a title ("of", "the", "and", ...).
 [[nodiscard]] bool is_small_title_word(std::string_view word);
 
-// User heading patterns (ECMAScript regular expressions), matched against the trimmed line.
+// User heading patterns, matched anywhere in the trimmed line, byte by byte. They are RE2
+// expressions: matching takes time linear in the line and memory bounded per pattern, so no
+// pattern a user types can hang or crash a run (there are no back-references or look-arounds).
 class HeadingPatterns {
   public:
-    // Compiles every pattern; on the first invalid one returns a sentence saying which and why.
+    // The most memory one compiled pattern may use; a larger pattern is refused as too large.
+    static constexpr std::int64_t kMaxMemory = 8 << 20;
+    // The longest pattern taken: far beyond any heading, short enough to parse in little memory.
+    static constexpr std::size_t kLongestPattern = 1 << 16;
+
+    // Compiles every pattern; on the first one that cannot be used returns a sentence saying
+    // which and why (invalid, too large, nested too deeply), and keeps none.
     [[nodiscard]] std::optional<std::string> compile(const std::vector<std::string>& patterns);
     [[nodiscard]] bool empty() const { return compiled_.empty(); }
     [[nodiscard]] bool matches(std::string_view trimmed) const;
 
   private:
-    std::vector<std::regex> compiled_;
+    // Shared, so that options holding the patterns copy cheaply; compiled patterns never change.
+    std::vector<std::shared_ptr<const re2::RE2>> compiled_;
 };
 
 }  // namespace bookloom

@@ -1,19 +1,16 @@
 #include "conversion/line_reader.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "conversion/book.h"
 #include "conversion/failure.h"
-#include "io/file_descriptor.h"
+#include "io/file.h"
 
 namespace bookloom {
 namespace {
@@ -35,20 +32,11 @@ std::uint64_t physical_memory() {
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
 }
 
-// Opens a regular file for reading; the descriptor, with the file's status in `info`.
-int open_book(const std::string& path, struct stat& info) {
-    // Opening a FIFO waits for a writer; without blocking, it is refused below like any file
-    // that is not a regular one.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) cannot_open(path, std::strerror(errno));
-    if (::fstat(fd.get(), &info) != 0) cannot_open(path, std::strerror(errno));
-    if (S_ISDIR(info.st_mode)) cannot_open(path, "it is a folder, not a file");
-    if (!S_ISREG(info.st_mode)) cannot_open(path, "it is not a regular file");
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        cannot_open(path, std::strerror(errno));
-    }
-    return fd.release();
+// The book file opened for reading, never waiting on it: a FIFO or a device fails at once.
+InputFile open_book(const std::string& path) {
+    auto file = InputFile::open(path);
+    if (!file) cannot_open(path, file.error().reason);
+    return std::move(*file);
 }
 
 // Large text buffers fill far faster in huge pages: a few faults instead of one per 4 KB.
@@ -62,9 +50,8 @@ void advise_huge_pages(char* data, std::size_t size) {
 }  // namespace
 
 FileBytes read_whole_book_file(const std::string& path) {
-    struct stat info {};
-    const FileDescriptor fd(open_book(path, info));
-    const auto size = static_cast<std::uint64_t>(info.st_size);
+    InputFile file = open_book(path);
+    const std::uint64_t size = file.size();
     if (size > physical_memory()) throw std::bad_alloc();
     // One byte more than the file, so the read that finds its end needs no new storage.
     std::size_t capacity = static_cast<std::size_t>(size) + 1;
@@ -78,40 +65,32 @@ FileBytes read_whole_book_file(const std::string& path) {
             bytes.data_ = std::move(larger);
             capacity *= 2;
         }
-        const ssize_t got =
-            ::read(fd.get(), bytes.data_.get() + bytes.size_, capacity - bytes.size_);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            cannot_open(path, std::strerror(errno));
-        }
-        if (got == 0) break;
-        bytes.size_ += static_cast<std::size_t>(got);
+        const auto got = file.read(bytes.data_.get() + bytes.size_, capacity - bytes.size_);
+        if (!got) cannot_open(path, got.error().reason);
+        if (*got == 0) break;
+        bytes.size_ += *got;
     }
     return bytes;
 }
 
 std::string read_book_file(const std::string& path) {
-    struct stat info {};
-    const FileDescriptor fd(open_book(path, info));
+    InputFile file = open_book(path);
 
     // Room for the whole file at once: storage that grew while reading would hold the old and
     // the new copy together (twice the file). Reserving touches no memory, so a huge (or sparse)
     // file the line limit stops early costs only what is read.
-    const auto size = static_cast<std::uint64_t>(info.st_size);
+    const std::uint64_t size = file.size();
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(std::min(size, physical_memory())));
     std::size_t line_ends = 0;
     char chunk[1 << 16];
     for (;;) {
-        const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            cannot_open(path, std::strerror(errno));
-        }
-        if (got == 0) break;
-        line_ends += static_cast<std::size_t>(std::count(chunk, chunk + got, '\n'));
+        const auto got = file.read(chunk, sizeof chunk);
+        if (!got) cannot_open(path, got.error().reason);
+        if (*got == 0) break;
+        line_ends += static_cast<std::size_t>(std::count(chunk, chunk + *got, '\n'));
         if (line_ends > static_cast<std::size_t>(kLineStoreSize)) too_many_lines();
-        bytes.append(chunk, static_cast<std::size_t>(got));
+        bytes.append(chunk, *got);
     }
     // 100000 line ends followed by more text make the 100001st line.
     if (line_ends == static_cast<std::size_t>(kLineStoreSize) && !bytes.empty() &&

@@ -1,22 +1,26 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "conversion/page_sink.h"
+#include "io/file.h"
 
 namespace bookloom {
 
 // One output page. Lines are gathered and written in large blocks, each ended by CR LF. The page
-// is written to a new file beside its name and renamed over the name by close(), so a link
-// planted at the name is replaced rather than written through, and a page that fails midway (a
-// failed run) leaves whatever stood at its name before: the old page, or nothing.
+// is an AtomicFile: it appears under its name only when close() completes it, so a link planted
+// at the name is replaced rather than written through, a page that fails midway (a failed run)
+// leaves whatever stood at its name before, the old page or nothing, and a run that is killed
+// leaves no part of a page behind.
 class PageFile final : public PageSink {
   public:
-    // Fails with PageNotCreated when the name holds a folder, a FIFO or another special file, or
-    // a page the user may not write, or when no file can be created in its folder.
-    explicit PageFile(std::string path);
-    ~PageFile() override;
+    // Fails with PageNotCreated when the name holds a folder, a FIFO or another special file, the
+    // book being converted, or a page that may not be replaced (read-only, or not the user's to
+    // write), or when no file can be created in the folder. `path` names the page in messages.
+    PageFile(OutputFolder& folder, std::string name, std::string path);
+    ~PageFile() override = default;
     PageFile(const PageFile&) = delete;
     PageFile& operator=(const PageFile&) = delete;
 
@@ -32,9 +36,8 @@ class PageFile final : public PageSink {
     void write_all(std::string_view bytes);
 
     std::string path_;
-    std::string temporary_;
     std::string pending_;
-    int fd_ = -1;
+    std::optional<AtomicFile> file_;
 };
 
 }  // namespace bookloom

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "io/file.h"
 
 namespace bookloom {
 
@@ -27,17 +31,32 @@ class PageOutput {
   public:
     virtual ~PageOutput() = default;
     [[nodiscard]] virtual std::unique_ptr<PageSink> create(std::string_view name) = 0;
+    // The book at `path` is being converted: no page may take its place, under any name.
+    virtual void keep_book(const std::string& path) { (void)path; }
 };
 
-// Pages as files in one folder.
+// Pages as files in one folder. The folder is opened, and locked against other runs writing
+// into it, when the first page is created, and stays so until the output ends.
 class FolderOutput final : public PageOutput {
   public:
-    explicit FolderOutput(std::string folder) : folder_(std::move(folder)) {}
+    // `waiting` shows a progress text when another run holds the folder and this one waits.
+    explicit FolderOutput(std::string folder,
+                          std::function<void(std::string_view)> waiting = nullptr);
+    ~FolderOutput() override;
+    FolderOutput(const FolderOutput&) = delete;
+    FolderOutput& operator=(const FolderOutput&) = delete;
+
     [[nodiscard]] std::unique_ptr<PageSink> create(std::string_view name) override;
+    void keep_book(const std::string& path) override;
     [[nodiscard]] std::string path(std::string_view name) const;
 
   private:
+    OutputFolder& opened(const std::string& page);
+
     std::string folder_;
+    std::function<void(std::string_view)> waiting_;
+    std::unique_ptr<OutputFolder> opened_;
+    std::optional<FileIdentity> book_;
 };
 
 // Pages kept in memory, by name, with CR LF line ends as on disk.

@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include "io/file.h"
 #include "io/file_descriptor.h"
 #include "io/text.h"
 
@@ -408,66 +409,26 @@ std::optional<std::string> check_names(std::string_view section, std::string_vie
     return std::nullopt;
 }
 
-bool read_all(int fd, std::string& text) {
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count == 0) return true;
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        text.append(buffer, static_cast<std::size_t>(count));
-    }
-}
-
-bool write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t count = ::write(fd, text.data(), text.size());
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return true;
-}
-
-std::string not_regular(const struct stat& info) {
-    if (S_ISDIR(info.st_mode)) return "it is a folder, not a file";
-    if (S_ISFIFO(info.st_mode)) return "it is a FIFO, not a regular file";
-    return "it is not a regular file";
-}
-
 enum class ReadResult { Read, Missing, Failed };
 
-// Reads a regular file whole. Opened without blocking and checked before reading, so that a FIFO
-// or a device in its place is refused instead of waited on.
+// Reads a regular file whole, never waiting on a FIFO or a device in its place.
 ReadResult read_regular_file(const std::string& path, std::string& text, struct stat& info,
                              std::string& reason) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        if (errno == ENOENT) return ReadResult::Missing;
-        reason = errno_text(errno);
+    auto file = InputFile::open(path);
+    if (!file) {
+        if (file.error().code == ENOENT) return ReadResult::Missing;
+        reason = file.error().reason;
         return ReadResult::Failed;
     }
-    FileDescriptor file(fd);
-    if (::fstat(file.get(), &info) != 0) {
-        reason = errno_text(errno);
-        return ReadResult::Failed;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        reason = not_regular(info);
-        return ReadResult::Failed;
-    }
+    info = file->info();
     // Far beyond any settings a person keeps; refused rather than read until memory runs out.
     if (info.st_size > kLargestFile) {
         reason = "it is larger than " + std::to_string(kLargestFile >> 20) + " MB";
         return ReadResult::Failed;
     }
     text.reserve(static_cast<std::size_t>(info.st_size));
-    if (!read_all(file.get(), text)) {
-        reason = errno_text(errno);
+    if (auto problem = file->read_rest(text)) {
+        reason = problem->reason;
         return ReadResult::Failed;
     }
     return ReadResult::Read;
@@ -488,20 +449,11 @@ fs::path write_target(const std::string& file) {
     return path;
 }
 
-mode_t new_file_mode() {
-    // The umask can only be read by setting it; settings are saved from one thread.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 // Whether this program may replace the file. A file with no write bit is refused even for root:
 // its owner marked it read-only on purpose. Otherwise the system's own permission check decides,
 // for the program's effective user.
 std::optional<std::string> check_writable(const std::string& path, const struct stat& info) {
-    if (!S_ISREG(info.st_mode)) return not_regular(info);
-    if ((info.st_mode & 0222) == 0) return "the file is read-only";
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno_text(errno);
+    if (auto problem = replace_refused(AT_FDCWD, path, info)) return problem->reason;
     return std::nullopt;
 }
 
@@ -547,87 +499,27 @@ class SaveLock {
     int fd_ = -1;
 };
 
-// The name the new file has between being complete and replacing the old one. Removed on every
-// failure; one left by a save that was killed is removed by the next save, which holds the lock.
-class TempName {
-  public:
-    explicit TempName(std::string path) : path_(std::move(path)) {}
-    ~TempName() {
-        if (named_) ::unlink(path_.c_str());
+// Writes `text` as a new file that replaces `target` in one rename, flushed to the disk with
+// its folder. The new file is named "NAME.saving" only between being complete and the rename,
+// under the save lock, so one left by a save that was killed is removed by the next save.
+std::optional<std::string> replace_file(const fs::path& target, std::string_view text) {
+    fs::path folder_path = target.parent_path();
+    if (folder_path.empty()) folder_path = ".";
+    auto folder = OutputFolder::open(folder_path.string());
+    if (!folder) {
+        return "cannot create a temporary file in " + folder_path.string() + ": " +
+               folder.error().reason;
     }
-    TempName(const TempName&) = delete;
-    TempName& operator=(const TempName&) = delete;
-
-    [[nodiscard]] const std::string& path() const { return path_; }
-    void named() { named_ = true; }
-    void renamed() { named_ = false; }
-
-  private:
-    std::string path_;
-    bool named_ = false;
-};
-
-// Writes `text` as a new file beside `target` and renames it over `target`; `old` is the stat of
-// the file it replaces, if there is one.
-std::optional<std::string> replace_file(const fs::path& target, std::string_view text,
-                                        const struct stat* old) {
-    fs::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    TempName temp(target.string() + ".saving");
-    ::unlink(temp.path().c_str());
-
-    const auto write_new = [&](int fd) -> std::optional<std::string> {
-        const auto step = [](const char* what) { return what + (": " + errno_text(errno)); };
-        mode_t mode = new_file_mode();
-        if (old != nullptr) {
-            // Only root may give a file away; anyone else keeps what the system allows.
-            if (::fchown(fd, old->st_uid, old->st_gid) != 0 && errno != EPERM && errno != EINVAL) {
-                return step("cannot set the owner");
-            }
-            mode = old->st_mode & 07777;
-        }
-        if (::fchmod(fd, mode) != 0) return step("cannot set the permissions");
-        if (!write_all(fd, text)) return step("cannot write");
-        if (::fsync(fd) != 0) return step("cannot flush to disk");
-        return std::nullopt;
-    };
-
-    // Unnamed until complete, so a save that is killed midway leaves nothing behind.
-    bool done = false;
-    if (const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); fd >= 0) {
-        FileDescriptor file(fd);
-        if (auto problem = write_new(file.get())) return problem;
-        const std::string self = "/proc/self/fd/" + std::to_string(file.get());
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.path().c_str(), AT_SYMLINK_FOLLOW) ==
-            0) {
-            temp.named();
-            done = true;
-        }
+    ReplaceOptions options;
+    options.durable = true;
+    options.temporary = target.filename().string() + ".saving";
+    auto file = AtomicFile::create(*folder, target.filename().string(), options);
+    if (!file) {
+        return "cannot create a temporary file in " + folder_path.string() + ": " +
+               file.error().reason;
     }
-    if (!done) {
-        // No unnamed files here: a named one, removed on failure.
-        const int fd =
-            ::open(temp.path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0) {
-            return "cannot create a temporary file in " + folder.string() + ": " +
-                   errno_text(errno);
-        }
-        temp.named();
-        FileDescriptor file(fd);
-        if (auto problem = write_new(file.get())) return problem;
-        if (file.close() != 0) return "cannot write: " + errno_text(errno);
-    }
-    if (::rename(temp.path().c_str(), target.c_str()) != 0) {
-        return "cannot replace the file: " + errno_text(errno);
-    }
-    temp.renamed();
-    // Makes the rename itself durable; the new file is already complete, so a failure here is
-    // not worth reporting.
-    const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder_fd >= 0) {
-        FileDescriptor folder_file(folder_fd);
-        ::fsync(folder_file.get());
-    }
+    if (auto problem = file->write(text)) return "cannot write: " + problem->reason;
+    if (auto problem = file->commit()) return "cannot replace the file: " + problem->reason;
     return std::nullopt;
 }
 
@@ -738,10 +630,7 @@ bool IniDocument::save(const std::string& path) {
         if (changed) apply_in_place(current, edits);
     }
     if (changed) {
-        if (auto problem =
-                replace_file(target, current, read == ReadResult::Read ? &info : nullptr)) {
-            return fail(*problem);
-        }
+        if (auto problem = replace_file(target, current)) return fail(*problem);
     }
     lines_.clear();
     text_ = std::move(current);

@@ -2,13 +2,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "temp_dir.h"
@@ -414,6 +418,40 @@ TEST(Batch, BooksThatWouldShareAFolderAreRefusedBeforeAnythingIsWritten) {
     }
 }
 
+TEST(Batch, ABookWithoutAPlainNameIsRefusedBeforeAnythingIsWritten) {
+    // "...txt" would write into DIR/.. (above --output), "..txt" into DIR itself.
+    for (const std::string name : {"...txt", "..txt"}) {
+        testing::TempDir root;
+        const std::string odd = book_in(root, "books", name);
+        const std::string plain = book_in(root, "books", "plain.txt");
+        write_file(root.path() / "Contents.html", "kept");
+        const Result r = run({"--answer", "2", "--output", root.file("out"), plain, odd});
+        EXPECT_EQ(r.status, 2) << name;
+        EXPECT_NE(r.err.find("\"" + odd + "\" has no plain name"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(fs::exists(root.path() / "out")) << name;
+        EXPECT_EQ(read_file(root.path() / "Contents.html"), "kept");
+    }
+}
+
+TEST(Batch, NullEndsEveryRecordSoAnyNameReadsBackWhole) {
+    testing::TempDir root;
+    const std::string tab = book_in(root, "a\tb");
+    const std::string newline = book_in(root, "c\nd");
+    for (const std::string flag : {"-z", "--null"}) {
+        const Result r = run({flag, "--answer", "2", tab, newline});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::string expected;
+        for (const auto& book : {tab, newline}) {
+            for (const auto& page : kPages) expected += book + "\t" + page + '\0';
+        }
+        EXPECT_EQ(r.out, expected) << flag;
+    }
+    const Result listed = run({"-z", "--list", "--answer", "2", tab});
+    EXPECT_EQ(listed.out.back(), '\0');
+    EXPECT_EQ(listed.out.find('\n'), std::string::npos);
+}
+
 // Runs the program with standard error on a pseudo-terminal; returns what the terminal showed.
 std::string run_on_terminal(const std::vector<std::string>& args) {
     int master = -1;
@@ -458,6 +496,100 @@ TEST(CommandLineBadInput, AFifoAsTheBookFailsWithoutWaiting) {
         EXPECT_NE(r.err.find("Please Select a File to Open2 0\n"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
     }
+}
+
+// Starts the program with `args`, standard output and error into files in `io`.
+pid_t start(const std::vector<std::string>& args, const testing::TempDir& io) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int out = ::open(io.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open(io.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        std::vector<char*> argv = {const_cast<char*>(BOOKLOOM_CONVERT)};
+        for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(BOOKLOOM_CONVERT, argv.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
+TEST(CommandLineBadInput, ASecondRunIntoAFolderWaitsForTheFirst) {
+    testing::TempDir dir;
+    testing::TempDir io;
+    const std::string book = copy_fixture_book(dir);
+    // The first run: a lock on the folder, as a run holds it while it writes its pages.
+    const int first = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(first, LOCK_EX), 0);
+    const pid_t second =
+        start({"--settings", (kFixture / "bookloom.ini").string(), "--answer", "2", book}, io);
+    ASSERT_GT(second, 0);
+    std::string err;
+    for (int tries = 0; tries < 600 && err.find("Waiting") == std::string::npos; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        err = read_file(io.path() / "err");
+    }
+    EXPECT_NE(err.find("Waiting for another conversion into the folder \"" + dir.path().string() +
+                       "\" to end"),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(fs::exists(dir.path() / "Contents.html"));
+    ::close(first);  // the first run ends
+    int status = -1;
+    ASSERT_EQ(::waitpid(second, &status, 0), second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_file(io.path() / "err");
+    for (const auto& page : kPages) {
+        EXPECT_EQ(read_file(dir.path() / page), read_file(kFixture / "expected" / page)) << page;
+    }
+}
+
+// Killed at any moment, a run leaves only complete pages, and at most the temporary name of the
+// page it was putting in place, which the next run removes.
+TEST(CommandLineBadInput, AKilledRunLeavesNoPartOfAPage) {
+    testing::TempDir dir;
+    testing::TempDir io;
+    std::string text;
+    for (int chapter = 1; chapter <= 100; ++chapter) {
+        text += "\r\nCHAPTER " + std::to_string(chapter) + ". A Title\r\n\r\n";
+        for (int line = 0; line < 2000; ++line) {
+            text += "Some words of the generated book, line after line of them.\r\n";
+        }
+    }
+    write_file(dir.path() / "book.txt", text);
+    const std::vector<std::string> args = {"--whole-book", "--answer", "0", dir.file("book.txt")};
+    for (int round = 0; round < 10; ++round) {
+        const pid_t child = start(args, io);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10 + 15 * round));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name == "book.txt") continue;
+            if (name.starts_with(".")) {
+                EXPECT_TRUE(name.starts_with(".bookloom-") && name.ends_with(".tmp")) << name;
+                continue;
+            }
+            EXPECT_TRUE(read_file(entry.path()).ends_with("</body></html>\r\n")) << name;
+        }
+    }
+    const Result complete = run(args);
+    ASSERT_EQ(complete.status, 0) << complete.err;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+    }
+}
+
+TEST(CommandLineBadInput, ABookNamedLikeAPageIsNeverReplaced) {
+    testing::TempDir dir;
+    fs::copy_file(kFixture / "book.txt", dir.path() / "Contents.html");
+    const Result r = run({"--answer", "2", dir.file("Contents.html")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the book being converted has that name"), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(dir.path() / "Contents.html"), read_file(kFixture / "book.txt"));
+    EXPECT_EQ(r.out, "");
 }
 
 TEST(CommandLineBadInput, SettingsThatCannotBeUsedAreBadUsageWithWhatTheyAre) {

@@ -127,8 +127,8 @@ TEST(BadInput, APageThatFailsMidwayLeavesTheOldPage) {
     EXPECT_TRUE(strays(c.dir.path()).empty());
 }
 
+// Its owner marked it read-only on purpose, so even root leaves it as it is.
 TEST(BadInput, AReadOnlyPageIsNotReplaced) {
-    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
     Conversion c;
     const fs::path page = c.dir.path() / "Book1Chapter1.html";
     write_file(page, "kept");
@@ -179,6 +179,39 @@ TEST(BadInput, ATerabyteFileFailsWithoutReadingItAll) {
         static_cast<double>(off_t{1} << 40)) {
         EXPECT_EQ(run_mode(c, ConversionMode::WholeBook), RunOutcome::Failed);
         EXPECT_NE(c.ui.failure_detail.find("not enough memory"), std::string::npos);
+    }
+}
+
+// A book whose name is that of a page its run writes, by name or by a second link, is never
+// replaced by that page: the page fails with a clear message and the book stays as it was.
+TEST(BadInput, ABookIsNeverReplacedByOneOfItsPages) {
+    struct Case {
+        const char* book;
+        const char* link;  // a second name of the book, or none
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Contents.html", nullptr, "Please Select a File to Open9 0"},
+        {"book.txt", "Book1Chapter1.html", "Please Select a File to Open9 4"},
+    };
+    for (const auto& test : cases) {
+        for (const auto mode : {ConversionMode::Classic, ConversionMode::WholeBook}) {
+            Conversion c;
+            const std::string text = testing::crlf_text(kTwoChapters);
+            write_file(c.dir.path() / test.book, text);
+            if (test.link != nullptr) {
+                fs::create_hard_link(c.dir.path() / test.book, c.dir.path() / test.link);
+            }
+            EXPECT_EQ(run_mode(c, mode, test.book), RunOutcome::Failed) << test.book;
+            if (mode == ConversionMode::Classic) {
+                EXPECT_EQ(c.ui.failure_message, test.message) << test.book;
+            }
+            EXPECT_NE(c.ui.failure_detail.find("the book being converted has that name"),
+                      std::string::npos)
+                << c.ui.failure_detail;
+            EXPECT_EQ(read_file(c.dir.path() / test.book), text) << test.book;
+            EXPECT_TRUE(strays(c.dir.path()).empty());
+        }
     }
 }
 
