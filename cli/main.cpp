@@ -257,6 +257,7 @@ std::string program_folder() {
 }
 
 void list_pages(const WholeBookPlan& plan, TerminalFrontEnd& ui) {
+    for (const auto& group : plan.groups) ui.out("part\t" + group);
     for (const auto& page : plan.pages) {
         ui.out(page.page + ".html\t" + page.heading + '\t' + page.name);
     }
