@@ -117,20 +117,50 @@ std::size_t contents_list_length(std::span<const std::string_view> lines,
     return length;
 }
 
-bool is_chapter_rank(HeadingRank rank, bool keyword_chapters, HeadingRank numbered_level) {
-    switch (rank) {
-        case HeadingRank::Custom:
-        case HeadingRank::Unit:
-        case HeadingRank::Keyword:
-            return true;
-        case HeadingRank::Numbered:
-            return keyword_chapters || numbered_level == rank;
-        case HeadingRank::Bare:
-            return !keyword_chapters && numbered_level == rank;
-        case HeadingRank::Part:
-            return false;
+// Fewer lines of text than this between numbers, on the median, make them stanzas, numbered
+// notes or exercises, not chapters.
+constexpr std::size_t kShortestChapter = 10;
+
+// The non-blank lines strictly between two lines, counted up to `cap`.
+std::size_t text_between(std::span<const std::string_view> lines, std::size_t from, std::size_t to,
+                         std::size_t cap) {
+    std::size_t count = 0;
+    for (std::size_t i = from + 1; i < to && count < cap; ++i) {
+        if (!is_blank_line(lines, i)) ++count;
     }
-    return false;
+    return count;
+}
+
+// Keeps the numbers of one family that run in sequence (each one more than the one before, or
+// two more where a heading was misprinted; a new run may start anywhere, as the numbering
+// restarts under a part), dropping runs of one: a lone number is a date, a page or a note.
+// Then drops the whole family when its numbers stand closer than a chapter's length.
+void keep_chapter_numbers(std::span<const std::string_view> lines,
+                          std::vector<Candidate>& members) {
+    std::vector<Candidate> kept;
+    std::size_t run_start = 0;
+    const auto close_run = [&](std::size_t end) {
+        if (end - run_start >= 2) {
+            for (std::size_t k = run_start; k < end; ++k) kept.push_back(members[k]);
+        }
+        run_start = end;
+    };
+    for (std::size_t k = 1; k < members.size(); ++k) {
+        const int last = members[k - 1].heading.number;
+        const int value = members[k].heading.number;
+        if (value != last + 1 && value != last + 2) close_run(k);
+    }
+    close_run(members.size());
+    members = std::move(kept);
+    if (members.size() < 2) return;
+    std::vector<std::size_t> gaps;
+    gaps.reserve(members.size() - 1);
+    for (std::size_t k = 1; k < members.size(); ++k) {
+        gaps.push_back(text_between(lines, members[k - 1].line, members[k].line, kShortestChapter));
+    }
+    std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2),
+                     gaps.end());
+    if (gaps[gaps.size() / 2] < kShortestChapter) members.clear();
 }
 
 HeadingLayout layout_from(std::span<const std::string_view> lines, std::vector<Candidate> found,
@@ -141,20 +171,66 @@ HeadingLayout layout_from(std::span<const std::string_view> lines, std::vector<C
     for (std::size_t k = 0; k < listed; ++k) layout.contents_lines.push_back(found[k].line);
     found.erase(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(listed));
 
-    std::map<HeadingRank, std::size_t> count;
-    for (const auto& c : found) ++count[c.heading.rank];
+    // Numbered titles and bare numbers count only where they run in sequence, a chapter apart.
+    std::vector<Candidate> numbered;
+    std::vector<Candidate> bare;
+    std::vector<Candidate> others;
+    std::map<std::pair<HeadingRank, std::string>, std::size_t> families;
+    for (auto& c : found) {
+        if (c.heading.rank == HeadingRank::Numbered) {
+            numbered.push_back(std::move(c));
+        } else if (c.heading.rank == HeadingRank::Bare) {
+            bare.push_back(std::move(c));
+        } else {
+            ++families[{c.heading.rank, c.heading.family}];
+            others.push_back(std::move(c));
+        }
+    }
+    keep_chapter_numbers(lines, numbered);
+    keep_chapter_numbers(lines, bare);
+    // One line is no scheme: a part word heading one line only names the file's volume ("TOME
+    // XXXIII."), and a lone "UMA CARTA" is a letter's title, where the book has other headings.
+    const std::size_t headings = others.size() + numbered.size() + bare.size();
+    std::erase_if(others, [&](const Candidate& c) {
+        return (c.heading.rank == HeadingRank::Part || c.heading.rank == HeadingRank::Keyword) &&
+               families[{c.heading.rank, c.heading.family}] < 2 && headings > 2;
+    });
+
+    std::size_t keyword_first = text_end;
+    std::size_t keyword_last = 0;
+    for (const auto& c : others) {
+        if (c.heading.rank != HeadingRank::Keyword) continue;
+        keyword_first = std::min(keyword_first, c.line);
+        keyword_last = std::max(keyword_last, c.line);
+    }
     // Chapter words decide where a book has them; numbered titles inside are chapters too (a
-    // collection numbers its later stories without the word), bare numbers are sections.
-    // Without them, the more common of numbered titles and bare numbers are the chapters.
-    const bool keyword_chapters = count[HeadingRank::Keyword] > 0;
-    const HeadingRank numbered_level = count[HeadingRank::Numbered] >= count[HeadingRank::Bare]
-                                           ? HeadingRank::Numbered
-                                           : HeadingRank::Bare;
-    for (const auto& c : found) {
-        if (is_chapter_rank(c.heading.rank, keyword_chapters, numbered_level)) {
-            layout.chapters.push_back(c);
-        } else if (c.heading.rank == HeadingRank::Part) {
-            layout.parts.push_back(c);
+    // collection numbers its later stories without the word), bare numbers inside are
+    // sections. Bare numbers that run apart from them (a study before the novel) are a work's
+    // chapters of their own. Without chapter words, the more common of numbered titles and
+    // bare numbers are the chapters.
+    const bool keyword_chapters = keyword_last > 0 || keyword_first < text_end;
+    const bool bare_apart = keyword_chapters && bare.size() >= 3 &&
+                            std::all_of(bare.begin(), bare.end(), [&](const Candidate& c) {
+                                return c.line < keyword_first || c.line > keyword_last;
+                            });
+    const bool numbered_chapters = keyword_chapters || numbered.size() >= bare.size();
+    const bool bare_chapters = keyword_chapters ? bare_apart : numbered.size() < bare.size();
+
+    found.clear();
+    for (auto& c : others) found.push_back(std::move(c));
+    if (numbered_chapters) {
+        for (auto& c : numbered) found.push_back(std::move(c));
+    }
+    if (bare_chapters) {
+        for (auto& c : bare) found.push_back(std::move(c));
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Candidate& a, const Candidate& b) { return a.line < b.line; });
+    for (auto& c : found) {
+        if (c.heading.rank == HeadingRank::Part) {
+            layout.parts.push_back(std::move(c));
+        } else {
+            layout.chapters.push_back(std::move(c));
         }
     }
     // A book divided only into parts has them for chapters.
