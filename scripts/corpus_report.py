@@ -8,7 +8,8 @@ Without CORPUS_DIR it reads the three corpora beside the repository: corpus, cor
 corpus-intl.
 
 Per book: exit status, suggested and natural answer, pages written, chapter pages against the
-real chapters (plus the unnumbered units that may have pages of their own), the parts against
+real chapters (plus the unnumbered units that may have pages of their own; a part's own page
+is not a chapter page), the parts against
 the real parts (their number and each one's heading, in order), the share of the
 non-blank body lines (between the START and END lines) found in the pages, and the repeat ratio
 (page text lines that are book lines, contents page aside, per non-blank line of the file).
@@ -77,7 +78,12 @@ def measure(book, truth, converter):
     wanted_parts = [b["heading"] for b in truth.get("books", [])]
     parts_ok = len(parts) == len(wanted_parts) and all(
         p.strip().startswith(w) for p, w in zip(parts, wanted_parts))
-    chapter_pages = sum(1 for p in pages if re.fullmatch(r"Book\d+Chapter\d+\.html", p.name))
+    # A part with text of its own (a volume's prologue) has a page of its own: not a chapter.
+    part_pages = {row.split(b"\t")[0].decode() for row in listing
+                  if row.startswith(b"Book") and row.count(b"\t") >= 2
+                  and row.split(b"\t")[1].decode(encoding, "replace") in parts}
+    chapter_pages = sum(1 for p in pages if re.fullmatch(r"Book\d+Chapter\d+\.html", p.name)
+                        and p.name not in part_pages)
     return {
         "status": run.returncode,
         "suggested": int(suggested.group(1)) if suggested else None,

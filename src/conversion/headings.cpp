@@ -369,13 +369,15 @@ int any_number(std::string_view word) {
 bool is_any_title_rest(std::string_view rest, bool stopped, bool lenient) {
     rest = skip_spaces(rest);
     if (rest.empty()) return true;
+    // After a stop a title may wrap onto the next line, comma and all.
+    if (stopped) return true;
     if (rest.back() == ',' || rest.back() == ';') return false;
-    if (stopped || lenient) return true;
+    if (lenient) return true;
     if (rest.front() == '-' || rest.starts_with("\xE2\x80\x94") || rest.starts_with("\xE2\x80\x93"))
         return true;
     std::size_t i = 0;
     const char32_t first = next_code_point(rest, i);
-    return is_upper(first) || is_cjk(first);
+    return bookloom::is_upper(first) || is_cjk(first);
 }
 
 // A frame around a number: 第十回, 第一章, 第三卷 (Chinese numerals or digits).
@@ -439,16 +441,15 @@ std::optional<Heading> any_language_heading(std::string_view raw) {
             word->kind == WordKind::Part ? HeadingRank::Part : HeadingRank::Keyword;
         return Heading{rank, key, value, !skip_spaces(after_second).empty()};
     }
-    // "1. La familio.", "XII. Ĉagrenoj": a number, a stop and a title in any language. Whether
-    // such lines are chapters is left to their sequence and spacing in the book.
-    if (stopped && !second.empty() && raw.size() <= 80 &&
-        (t.back() == '.' || is_letter(t.back()))) {
+    // "1. La familio.", "16. Ĉagrenoj.": a number, a stop and a title closed by a stop, in any
+    // language. Whether such lines are chapters is left to their sequence and spacing.
+    if (stopped && !second.empty() && raw.size() <= 80 && t.back() == '.') {
         const bool arabic = std::all_of(first.begin(), first.end(), is_digit);
         const int value = arabic && first.size() <= 3 ? any_number(first) : roman_number(first);
         std::size_t i = 0;
         const std::string_view title = skip_spaces(rest);
         if (value > 0 && first.size() + 1 == t.size() - rest.size() &&
-            is_upper(next_code_point(title, i))) {
+            bookloom::is_upper(next_code_point(title, i))) {
             return Heading{HeadingRank::Numbered, "#", value, true};
         }
         return std::nullopt;

@@ -17,6 +17,11 @@ namespace {
 constexpr std::size_t kListGap = 8;
 // A line right below a heading that is at most this long, and stands alone, may be its name.
 constexpr std::size_t kLongestName = 60;
+// A chapter's name wraps onto at most this many lines, each no longer than a printed line.
+constexpr std::size_t kNameLines = 3;
+constexpr std::size_t kLongestNameLine = 80;
+// A heading line at least this long may wrap its title onto the next lines.
+constexpr std::size_t kWrappedHeading = 50;
 // How far below a heading the answer suggestion looks for a name.
 constexpr std::size_t kNameSearch = 6;
 
@@ -53,8 +58,17 @@ bool is_blank_line(std::span<const std::string_view> lines, std::size_t i) {
 bool stands_alone(std::span<const std::string_view> lines, std::size_t i, std::size_t end) {
     if (i > 0 && !is_blank_line(lines, i - 1)) return false;
     if (i + 1 >= end || is_blank_line(lines, i + 1)) return true;
-    return trimmed(lines[i + 1]).size() <= kLongestName &&
-           (i + 2 >= end || is_blank_line(lines, i + 2));
+    if (trimmed(lines[i + 1]).size() <= kLongestName &&
+        (i + 2 >= end || is_blank_line(lines, i + 2))) {
+        return true;
+    }
+    // A long heading line whose title wraps onto a line or two more.
+    if (trimmed(lines[i]).size() < kWrappedHeading) return false;
+    for (std::size_t k = i + 1; k < i + kNameLines && k < end; ++k) {
+        if (is_blank_line(lines, k)) return true;
+        if (trimmed(lines[k]).size() > kLongestNameLine) return false;
+    }
+    return i + kNameLines >= end || is_blank_line(lines, i + kNameLines);
 }
 
 std::vector<Candidate> scan(std::span<const std::string_view> lines, std::size_t end,
@@ -133,24 +147,45 @@ std::size_t text_between(std::span<const std::string_view> lines, std::size_t fr
 
 // Keeps the numbers of one family that run in sequence (each one more than the one before, or
 // two more where a heading was misprinted; a new run may start anywhere, as the numbering
-// restarts under a part), dropping runs of one: a lone number is a date, a page or a note.
-// Then drops the whole family when its numbers stand closer than a chapter's length.
-void keep_chapter_numbers(std::span<const std::string_view> lines,
-                          std::vector<Candidate>& members) {
-    std::vector<Candidate> kept;
+// restarts under a part), dropping runs of one: a lone number is a date, a page or a note. A
+// number may continue the run of the chapter words around it (`anchors`: a collection that
+// numbers its later stories without the word). Then drops the whole family when its numbers
+// stand closer than a chapter's length.
+void keep_chapter_numbers(std::span<const std::string_view> lines, std::vector<Candidate>& members,
+                          const std::vector<Candidate>& anchors) {
+    struct Entry {
+        std::size_t line;
+        int number;
+        std::ptrdiff_t member;  // index into members, -1 for an anchor
+    };
+    std::vector<Entry> all;
+    all.reserve(members.size() + anchors.size());
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        all.push_back({members[k].line, members[k].heading.number, static_cast<std::ptrdiff_t>(k)});
+    }
+    for (const auto& a : anchors) all.push_back({a.line, a.heading.number, -1});
+    std::sort(all.begin(), all.end(),
+              [](const Entry& a, const Entry& b) { return a.line < b.line; });
+    std::vector<bool> keep(members.size(), false);
     std::size_t run_start = 0;
     const auto close_run = [&](std::size_t end) {
         if (end - run_start >= 2) {
-            for (std::size_t k = run_start; k < end; ++k) kept.push_back(members[k]);
+            for (std::size_t k = run_start; k < end; ++k) {
+                if (all[k].member >= 0) keep[static_cast<std::size_t>(all[k].member)] = true;
+            }
         }
         run_start = end;
     };
-    for (std::size_t k = 1; k < members.size(); ++k) {
-        const int last = members[k - 1].heading.number;
-        const int value = members[k].heading.number;
+    for (std::size_t k = 1; k < all.size(); ++k) {
+        const int last = all[k - 1].number;
+        const int value = all[k].number;
         if (value != last + 1 && value != last + 2) close_run(k);
     }
-    close_run(members.size());
+    close_run(all.size());
+    std::vector<Candidate> kept;
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        if (keep[k]) kept.push_back(std::move(members[k]));
+    }
     members = std::move(kept);
     if (members.size() < 2) return;
     std::vector<std::size_t> gaps;
@@ -186,8 +221,12 @@ HeadingLayout layout_from(std::span<const std::string_view> lines, std::vector<C
             others.push_back(std::move(c));
         }
     }
-    keep_chapter_numbers(lines, numbered);
-    keep_chapter_numbers(lines, bare);
+    std::vector<Candidate> keyword;
+    for (const auto& c : others) {
+        if (c.heading.rank == HeadingRank::Keyword) keyword.push_back(c);
+    }
+    keep_chapter_numbers(lines, numbered, keyword);
+    keep_chapter_numbers(lines, bare, {});
     // One line is no scheme: a part word heading one line only names the file's volume ("TOME
     // XXXIII."), and a lone "UMA CARTA" is a letter's title, where the book has other headings.
     const std::size_t headings = others.size() + numbered.size() + bare.size();
@@ -340,9 +379,20 @@ std::int64_t suggest_answer(std::span<const std::string_view> lines, const Headi
             while (j < end && j <= found.line + kNameSearch && is_blank_line(lines, j)) ++j;
             if (j < end && j <= found.line + kNameSearch) {
                 const std::string_view name = trimmed(lines[j]);
-                const bool alone = j + 1 >= end || is_blank_line(lines, j + 1);
-                if (alone && name.size() <= kLongestName && !name.ends_with(',') &&
-                    !name.ends_with(';') && !classify_heading(name)) {
+                // A name is a paragraph of its own; a long one wraps onto a line or two.
+                std::size_t k = j;
+                bool short_lines = true;
+                while (k < end && k < j + kNameLines && !is_blank_line(lines, k)) {
+                    short_lines = short_lines && trimmed(lines[k]).size() <= kLongestNameLine;
+                    ++k;
+                }
+                const std::string_view last = trimmed(lines[k - 1]);
+                const bool alone = k >= end || is_blank_line(lines, k);
+                const bool one_line = k == j + 1;
+                // A wrapped name stands close below its heading, not after blank lines.
+                const bool close = j <= found.line + 2;
+                if (alone && (one_line ? name.size() <= kLongestName : short_lines && close) &&
+                    !last.ends_with(',') && !last.ends_with(';') && !classify_heading(name)) {
                     vote = static_cast<std::int64_t>(j - found.line);
                 }
             }
