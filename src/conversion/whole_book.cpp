@@ -145,12 +145,11 @@ std::size_t text_between(std::span<const std::string_view> lines, std::size_t fr
     return count;
 }
 
-// Keeps the numbers of one family that run in sequence (each one more than the one before, or
-// two more where a heading was misprinted; a new run may start anywhere, as the numbering
-// restarts under a part), dropping runs of one: a lone number is a date, a page or a note. A
+// Keeps the numbers of one family that run in sequence (each one more than the one before; a
+// new run may start anywhere, as the numbering restarts under a part), dropping runs of one: a lone number is a date, a page or a note. A
 // number may continue the run of the chapter words around it (`anchors`: a collection that
-// numbers its later stories without the word). Then drops the whole family when its numbers
-// stand closer than a chapter's length.
+// numbers its later stories without the word). A run whose numbers stand closer than a
+// chapter's length, on the median, is stanzas, notes or exercises.
 void keep_chapter_numbers(std::span<const std::string_view> lines, std::vector<Candidate>& members,
                           const std::vector<Candidate>& anchors) {
     struct Entry {
@@ -168,8 +167,15 @@ void keep_chapter_numbers(std::span<const std::string_view> lines, std::vector<C
               [](const Entry& a, const Entry& b) { return a.line < b.line; });
     std::vector<bool> keep(members.size(), false);
     std::size_t run_start = 0;
+    std::vector<std::size_t> gaps;
     const auto close_run = [&](std::size_t end) {
-        if (end - run_start >= 2) {
+        gaps.clear();
+        for (std::size_t k = run_start + 1; k < end; ++k) {
+            gaps.push_back(text_between(lines, all[k - 1].line, all[k].line, kShortestChapter));
+        }
+        const auto middle = gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2);
+        if (!gaps.empty()) std::nth_element(gaps.begin(), middle, gaps.end());
+        if (!gaps.empty() && *middle >= kShortestChapter) {
             for (std::size_t k = run_start; k < end; ++k) {
                 if (all[k].member >= 0) keep[static_cast<std::size_t>(all[k].member)] = true;
             }
@@ -179,7 +185,7 @@ void keep_chapter_numbers(std::span<const std::string_view> lines, std::vector<C
     for (std::size_t k = 1; k < all.size(); ++k) {
         const int last = all[k - 1].number;
         const int value = all[k].number;
-        if (value != last + 1 && value != last + 2) close_run(k);
+        if (value != last + 1) close_run(k);
     }
     close_run(all.size());
     std::vector<Candidate> kept;
@@ -187,15 +193,6 @@ void keep_chapter_numbers(std::span<const std::string_view> lines, std::vector<C
         if (keep[k]) kept.push_back(std::move(members[k]));
     }
     members = std::move(kept);
-    if (members.size() < 2) return;
-    std::vector<std::size_t> gaps;
-    gaps.reserve(members.size() - 1);
-    for (std::size_t k = 1; k < members.size(); ++k) {
-        gaps.push_back(text_between(lines, members[k - 1].line, members[k].line, kShortestChapter));
-    }
-    std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2),
-                     gaps.end());
-    if (gaps[gaps.size() / 2] < kShortestChapter) members.clear();
 }
 
 HeadingLayout layout_from(std::span<const std::string_view> lines, std::vector<Candidate> found,
