@@ -7,6 +7,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "conversion/contents_list.h"
 #include "io/text.h"
 
 namespace bookloom {
@@ -53,10 +54,23 @@ bool is_blank_line(std::span<const std::string_view> lines, std::size_t i) {
     return i >= lines.size() || trimmed(lines[i]).empty();
 }
 
+bool ends_paragraph(std::span<const std::string_view> lines, std::size_t i, std::size_t end);
+
 // A heading stands as a paragraph of its own: after a blank line, and before a blank line or a
 // single short line (its name, or the rest of a long title).
 bool stands_alone(std::span<const std::string_view> lines, std::size_t i, std::size_t end) {
     if (i > 0 && !is_blank_line(lines, i - 1)) return false;
+    return ends_paragraph(lines, i, end);
+}
+
+// Below a running title: one short line of its own right above ("Inferno" over "Canto I").
+bool under_running_title(std::span<const std::string_view> lines, std::size_t i, std::size_t end) {
+    if (i < 2 || is_blank_line(lines, i - 1) || !is_blank_line(lines, i - 2)) return false;
+    return trimmed(lines[i - 1]).size() <= kLongestName && ends_paragraph(lines, i, end);
+}
+
+// What follows a heading: a blank line, or its name or the rest of its title and a blank line.
+bool ends_paragraph(std::span<const std::string_view> lines, std::size_t i, std::size_t end) {
     if (i + 1 >= end || is_blank_line(lines, i + 1)) return true;
     if (trimmed(lines[i + 1]).size() <= kLongestName &&
         (i + 2 >= end || is_blank_line(lines, i + 2))) {
@@ -81,9 +95,19 @@ std::vector<Candidate> scan(std::span<const std::string_view> lines, std::size_t
             found.push_back({i, Heading{HeadingRank::Custom, std::string(t), 0, false}});
             continue;
         }
-        if (strict && !stands_alone(lines, i, end)) continue;
+        bool running_title = false;
+        if (strict && !stands_alone(lines, i, end)) {
+            running_title = under_running_title(lines, i, end);
+            if (!running_title) continue;
+        }
         auto heading = classify_heading(t);
         if (!heading) continue;
+        // Under a running title only a heading with its word, in capitals, counts.
+        if (running_title &&
+            ((heading->rank != HeadingRank::Keyword && heading->rank != HeadingRank::Part) ||
+             !(t.front() >= 'A' && t.front() <= 'Z'))) {
+            continue;
+        }
         found.push_back({i, std::move(*heading)});
     }
     return found;
@@ -131,6 +155,25 @@ std::size_t contents_list_length(std::span<const std::string_view> lines,
     return length;
 }
 
+// The titles a contents list names, among the headings found; a line already found keeps its
+// own heading, and becomes a part where the list puts it over a new run of chapters.
+std::vector<Candidate> with_listed(std::vector<Candidate> found, const ContentsEvidence& evidence) {
+    if (evidence.titles.empty()) return found;
+    std::unordered_map<std::size_t, std::size_t> at;
+    for (std::size_t k = 0; k < found.size(); ++k) at.emplace(found[k].line, k);
+    int position = 0;
+    for (const auto& title : evidence.titles) {
+        ++position;
+        const auto known = at.find(title.line);
+        if (known != at.end()) continue;
+        found.push_back({title.line, Heading{title.part ? HeadingRank::Part : HeadingRank::Listed,
+                                             "", position, true}});
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Candidate& a, const Candidate& b) { return a.line < b.line; });
+    return found;
+}
+
 // Fewer lines of text than this between numbers, on the median, make them stanzas, numbered
 // notes or exercises, not chapters.
 constexpr std::size_t kShortestChapter = 10;
@@ -146,10 +189,10 @@ std::size_t text_between(std::span<const std::string_view> lines, std::size_t fr
 }
 
 // Keeps the numbers of one family that run in sequence (each one more than the one before; a
-// new run may start anywhere, as the numbering restarts under a part), dropping runs of one: a lone number is a date, a page or a note. A
-// number may continue the run of the chapter words around it (`anchors`: a collection that
-// numbers its later stories without the word). A run whose numbers stand closer than a
-// chapter's length, on the median, is stanzas, notes or exercises.
+// new run may start anywhere, as the numbering restarts under a part), dropping runs of one: a lone
+// number is a date, a page or a note. A number may continue the run of the chapter words around it
+// (`anchors`: a collection that numbers its later stories without the word). A run whose numbers
+// stand closer than a chapter's length, on the median, is stanzas, notes or exercises.
 void keep_chapter_numbers(std::span<const std::string_view> lines, std::vector<Candidate>& members,
                           const std::vector<Candidate>& anchors) {
     struct Entry {
@@ -206,6 +249,7 @@ HeadingLayout layout_from(std::span<const std::string_view> lines, std::vector<C
     // Numbered titles and bare numbers count only where they run in sequence, a chapter apart.
     std::vector<Candidate> numbered;
     std::vector<Candidate> bare;
+    std::vector<Candidate> titles;
     std::vector<Candidate> others;
     std::map<std::pair<HeadingRank, std::string>, std::size_t> families;
     for (auto& c : found) {
@@ -213,6 +257,8 @@ HeadingLayout layout_from(std::span<const std::string_view> lines, std::vector<C
             numbered.push_back(std::move(c));
         } else if (c.heading.rank == HeadingRank::Bare) {
             bare.push_back(std::move(c));
+        } else if (c.heading.rank == HeadingRank::Listed) {
+            titles.push_back(std::move(c));
         } else {
             ++families[{c.heading.rank, c.heading.family}];
             others.push_back(std::move(c));
@@ -222,6 +268,7 @@ HeadingLayout layout_from(std::span<const std::string_view> lines, std::vector<C
     for (const auto& c : others) {
         if (c.heading.rank == HeadingRank::Keyword) keyword.push_back(c);
     }
+    found.clear();
     keep_chapter_numbers(lines, numbered, keyword);
     keep_chapter_numbers(lines, bare, {});
     // One line is no scheme: a part word heading one line only names the file's volume ("TOME
@@ -249,10 +296,18 @@ HeadingLayout layout_from(std::span<const std::string_view> lines, std::vector<C
                             std::all_of(bare.begin(), bare.end(), [&](const Candidate& c) {
                                 return c.line < keyword_first || c.line > keyword_last;
                             });
-    const bool numbered_chapters = keyword_chapters || numbered.size() >= bare.size();
-    const bool bare_chapters = keyword_chapters ? bare_apart : numbered.size() < bare.size();
+    bool numbered_chapters = keyword_chapters || numbered.size() >= bare.size();
+    bool bare_chapters = keyword_chapters ? bare_apart : numbered.size() < bare.size();
+    // Without chapter words, titles the contents list names decide where they outnumber the
+    // numbers: the numbers inside them are sections.
+    const bool listed_chapters = !keyword_chapters && titles.size() >= 2 &&
+                                 titles.size() > std::max(numbered.size(), bare.size());
+    if (listed_chapters) {
+        numbered_chapters = false;
+        bare_chapters = false;
+        for (auto& c : titles) found.push_back(std::move(c));
+    }
 
-    found.clear();
     for (auto& c : others) found.push_back(std::move(c));
     if (numbered_chapters) {
         for (auto& c : numbered) found.push_back(std::move(c));
@@ -356,10 +411,13 @@ HeadingLayout find_headings(std::span<const std::string_view> lines,
             break;
         }
     }
-    HeadingLayout layout = layout_from(lines, scan(lines, text_end, patterns, true), text_end);
+    const ContentsEvidence evidence = find_contents_evidence(lines, text_end);
+    HeadingLayout layout =
+        layout_from(lines, with_listed(scan(lines, text_end, patterns, true), evidence), text_end);
     // A book set without blank lines around its headings still has them.
     if (layout.chapters.empty()) {
-        layout = layout_from(lines, scan(lines, text_end, patterns, false), text_end);
+        layout = layout_from(lines, with_listed(scan(lines, text_end, patterns, false), evidence),
+                             text_end);
     }
     return layout;
 }
