@@ -419,6 +419,8 @@ HeadingLayout find_headings(std::span<const std::string_view> lines,
         layout = layout_from(lines, with_listed(scan(lines, text_end, patterns, false), evidence),
                              text_end);
     }
+    layout.scheme = describe_scheme(lines, layout);
+    layout.language = book_language(lines, layout);
     return layout;
 }
 
@@ -466,6 +468,8 @@ WholeBookPlan plan_whole_book(std::span<const std::string_view> lines, const Hea
                               std::int64_t answer) {
     WholeBookPlan plan;
     plan.contents_lines = layout.contents_lines;
+    plan.scheme = layout.scheme;
+    plan.language = layout.language;
     const std::size_t n = lines.size();
     const auto text_lines = [&](std::size_t from, std::size_t to) {
         std::size_t count = 0;
