@@ -242,6 +242,19 @@ HeadingLayout layout_from(std::span<const std::string_view> lines, std::vector<C
                           std::size_t text_end) {
     HeadingLayout layout;
     layout.text_end = text_end;
+    // Stanza and note numbers go first: a run of them is text, not a contents list.
+    {
+        std::vector<Candidate> bare;
+        for (const auto& c : found) {
+            if (c.heading.rank == HeadingRank::Bare) bare.push_back(c);
+        }
+        keep_chapter_numbers(lines, bare, {});
+        std::unordered_map<std::size_t, bool> kept;
+        for (const auto& c : bare) kept.emplace(c.line, true);
+        std::erase_if(found, [&](const Candidate& c) {
+            return c.heading.rank == HeadingRank::Bare && !kept.contains(c.line);
+        });
+    }
     const std::size_t listed = contents_list_length(lines, found, text_end);
     for (std::size_t k = 0; k < listed; ++k) layout.contents_lines.push_back(found[k].line);
     found.erase(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(listed));
@@ -270,7 +283,6 @@ HeadingLayout layout_from(std::span<const std::string_view> lines, std::vector<C
     }
     found.clear();
     keep_chapter_numbers(lines, numbered, keyword);
-    keep_chapter_numbers(lines, bare, {});
     // One line is no scheme: a part word heading one line only names the file's volume ("TOME
     // XXXIII."), and a lone "UMA CARTA" is a letter's title, where the book has other headings.
     const std::size_t headings = others.size() + numbered.size() + bare.size();
