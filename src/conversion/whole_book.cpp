@@ -458,8 +458,11 @@ std::int64_t suggest_answer(std::span<const std::string_view> lines, const Headi
                 const std::string_view last = trimmed(lines[k - 1]);
                 const bool alone = k >= end || is_blank_line(lines, k);
                 const bool one_line = k == j + 1;
-                // A wrapped name stands close below its heading, not after blank lines.
-                const bool close = j <= found.line + 2;
+                // A wrapped name stands close below its heading, not after blank lines, and the
+                // chapter's text follows it.
+                std::size_t text = k;
+                while (text < end && is_blank_line(lines, text)) ++text;
+                const bool close = j <= found.line + 2 && text < end;
                 if (alone && (one_line ? name.size() <= kLongestName : short_lines && close) &&
                     !last.ends_with(',') && !last.ends_with(';') && !classify_heading(name)) {
                     vote = static_cast<std::int64_t>(j - found.line);
