@@ -150,7 +150,7 @@ void BM_FindHeadingsEveryOtherLine(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_FindHeadingsEveryOtherLine)
-    ->ArgsProduct({{250000, 1000000}, {0, 1, 2}})
+    ->ArgsProduct({{250000, 500000, 1000000, 2000000}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

@@ -34,30 +34,39 @@ bool is_number_word(std::string_view word) {
 
 std::string contents_key(std::string_view line) {
     const std::string folded = fold(decode_line(trim_blanks(line)));
-    // Words of letters and digits only; marks, quotes, dashes and leaders drop out.
-    std::vector<std::string> words;
-    std::string word;
+    // Words of letters and digits only, one blank apart; marks, quotes, dashes and leaders drop
+    // out. Built in one pass: a contents list may have thousands of entries.
+    std::string key;
+    key.reserve(folded.size());
+    std::size_t first_end = std::string::npos;  // where the first word ends
+    std::size_t last_start = 0;                 // where the last word starts
+    std::size_t words = 0;
+    bool in_word = false;
     std::size_t i = 0;
-    while (i <= folded.size()) {
-        const char32_t c = i < folded.size() ? next_code_point(folded, i) : (++i, U' ');
+    while (i < folded.size()) {
+        const char32_t c = next_code_point(folded, i);
         if (is_letter(c) || (c >= U'0' && c <= U'9')) {
-            append_utf8(word, c);
-        } else if (c == U'\'' || c == U'\u2019') {
-            continue;  // "Mowgli's" and "MOWGLI’S" meet
-        } else if (!word.empty()) {
-            words.push_back(std::move(word));
-            word.clear();
+            if (!in_word) {
+                if (!key.empty()) key += ' ';
+                if (words == 1) first_end = key.size() - 1;
+                last_start = key.size();
+                ++words;
+                in_word = true;
+            }
+            append_utf8(key, c);
+        } else if (c != U'\'' && c != U'\u2019') {  // "Mowgli's" and "MOWGLI’S" meet
+            in_word = false;
         }
     }
-    if (words.size() >= 2 && is_number_word(words.front())) words.erase(words.begin());
-    if (words.size() >= 2 && is_number_word(words.back()) &&
-        std::isdigit(static_cast<unsigned char>(words.back().front()))) {
-        words.pop_back();
+    // Without a leading number ("1. --", "XII.") and a trailing page number.
+    if (words >= 2 && std::isdigit(static_cast<unsigned char>(key[last_start])) &&
+        is_number_word(std::string_view(key).substr(last_start))) {
+        key.resize(last_start - 1);
+        --words;
     }
-    std::string key;
-    for (const auto& w : words) {
-        if (!key.empty()) key += ' ';
-        key += w;
+    if (words >= 2 && first_end != std::string::npos &&
+        is_number_word(std::string_view(key).substr(0, first_end))) {
+        key.erase(0, first_end + 1);
     }
     return key;
 }
@@ -121,35 +130,38 @@ ContentsEvidence find_contents_evidence(std::span<const std::string_view> lines,
     if (entries.empty()) return evidence;
 
     std::size_t longest = 0;
-    std::unordered_map<std::string, std::vector<std::size_t>> wanted;
+    std::unordered_map<std::string_view, std::size_t> wanted;  // key -> its number
+    wanted.reserve(entries.size());
     for (const auto& e : entries) {
-        if (!e.numbered) wanted.emplace(e.key, std::vector<std::size_t>{});
+        if (!e.numbered) wanted.emplace(e.key, wanted.size());
         longest = std::max(longest, e.key.size());
     }
-    // Every line of its own outside the list whose key an entry has, in book order.
+    // Every line of its own outside the list whose key an entry has, as (key, line) in book
+    // order within each key.
+    std::vector<std::pair<std::size_t, std::size_t>> places;
     for (std::size_t k = 0; k < text_end; ++k) {
         if (k >= heading && k < end) continue;
         const std::string_view t = trim_blanks(lines[k]);
         if (t.empty() || t.size() > 2 * longest + 16) continue;
         if (!(k == 0 || blank(lines, k - 1)) && !blank(lines, k + 1)) continue;
         const auto found = wanted.find(contents_key(t));
-        if (found != wanted.end()) found->second.push_back(k);
+        if (found != wanted.end()) places.emplace_back(found->second, k);
     }
+    std::sort(places.begin(), places.end());
     // Each entry at its first place after the one before: the book follows its list, which
     // stands before the text or after it.
     std::size_t after = heading < text_end / 2 ? end - 1 : 0;
-    bool any = false;
     for (std::size_t e = 0; e < entries.size(); ++e) {
         if (entries[e].numbered) continue;
-        const auto& places = wanted[entries[e].key];
-        const auto at = std::upper_bound(places.begin(), places.end(), after);
-        if (at == places.end() || (any && *at <= after)) continue;
+        const std::size_t id = wanted.find(entries[e].key)->second;
+        const auto at = std::upper_bound(places.begin(), places.end(), std::make_pair(id, after));
+        if (at == places.end() || at->first != id) continue;
+        const std::size_t line = at->second;
         // A title listed over chapters numbered from 1 again heads a part ("INFERNO").
         const bool part =
             e + 1 < entries.size() && entries[e + 1].numbered && entries[e + 1].number == 1;
-        evidence.titles.push_back({*at, part});
-        after = *at;
-        any = true;
+        evidence.titles.push_back({line, part});
+        after = line;
     }
     // A title with no text before the next one names a group of them ("WALDEN" over its
     // chapters), not a chapter.

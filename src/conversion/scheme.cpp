@@ -110,13 +110,16 @@ std::vector<Family> families_of(std::span<const std::string_view> lines,
     };
     std::map<std::pair<HeadingRank, std::string>, Members> by_family;
     std::vector<std::pair<HeadingRank, std::string>> order;
+    // The template is read from the first members of each family: enough to see how most of
+    // them are written, and the time stays small with hundreds of thousands of headings.
+    constexpr std::size_t kSampled = 64;
     for (const auto& f : found) {
         // The user's patterns are one family, whatever lines they matched.
         const auto key = std::make_pair(
             f.heading.rank, f.heading.rank == HeadingRank::Custom ? "" : f.heading.family);
         auto& members = by_family[key];
         if (members.count++ == 0) order.push_back(key);
-        ++members.templates[template_of(lines[f.line], f.heading)];
+        if (members.count <= kSampled) ++members.templates[template_of(lines[f.line], f.heading)];
     }
     std::vector<Family> out;
     for (const auto& key : order) {

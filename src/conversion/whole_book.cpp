@@ -113,13 +113,25 @@ std::vector<Candidate> scan(std::span<const std::string_view> lines, std::size_t
     return found;
 }
 
-std::string repeat_key(const Heading& heading, const std::string& part_key) {
-    std::string key = heading.rank == HeadingRank::Part ? std::string() : part_key + "/";
-    key += heading.family;
-    key += '#';
-    key += std::to_string(heading.number);
-    return key;
-}
+// What makes a heading the same as another: its family and number, and for a chapter the part
+// it stands in. Views into the headings, so a book of half a million headings costs no copies.
+struct RepeatKey {
+    bool part = false;
+    std::string_view part_family;
+    int part_number = 0;
+    std::string_view family;
+    int number = 0;
+    bool operator==(const RepeatKey&) const = default;
+};
+struct RepeatKeyHash {
+    std::size_t operator()(const RepeatKey& k) const {
+        const std::hash<std::string_view> text;
+        std::size_t h = text(k.part_family) * 2 + (k.part ? 1 : 0);
+        h = h * 31 + static_cast<std::size_t>(k.part_number);
+        h = h * 31 + text(k.family);
+        return h * 31 + static_cast<std::size_t>(k.number);
+    }
+};
 
 // A contents list at the start names headings that come again later. It is the run of headings
 // with little text between them that precedes the first heading followed by real text, less
@@ -142,13 +154,22 @@ std::size_t contents_list_length(std::span<const std::string_view> lines,
             break;
         }
     }
-    std::vector<std::string> keys;
-    std::unordered_map<std::string, std::size_t> last;
-    std::string part_key;
+    std::vector<RepeatKey> keys;
+    keys.reserve(found.size());
+    std::unordered_map<RepeatKey, std::size_t, RepeatKeyHash> last;
+    last.reserve(found.size());
+    const Heading* part = nullptr;
     for (std::size_t k = 0; k < found.size(); ++k) {
-        keys.push_back(repeat_key(found[k].heading, part_key));
-        if (found[k].heading.rank == HeadingRank::Part) part_key = keys.back();
-        last[keys.back()] = k;
+        const Heading& h = found[k].heading;
+        RepeatKey key{h.rank == HeadingRank::Part, {}, 0, h.family, h.number};
+        if (h.rank == HeadingRank::Part) {
+            part = &h;
+        } else if (part) {
+            key.part_family = part->family;
+            key.part_number = part->number;
+        }
+        keys.push_back(key);
+        last[key] = k;
     }
     std::size_t length = run_end + 1;
     while (length > 0 && last[keys[length - 1]] == length - 1) --length;
