@@ -216,6 +216,7 @@ std::size_t text_between(std::span<const std::string_view> lines, std::size_t fr
 // stand closer than a chapter's length, on the median, is stanzas, notes or exercises.
 void keep_chapter_numbers(std::span<const std::string_view> lines, std::vector<Candidate>& members,
                           const std::vector<Candidate>& anchors) {
+    if (members.empty()) return;
     struct Entry {
         std::size_t line;
         int number;
@@ -226,7 +227,9 @@ void keep_chapter_numbers(std::span<const std::string_view> lines, std::vector<C
     for (std::size_t k = 0; k < members.size(); ++k) {
         all.push_back({members[k].line, members[k].heading.number, static_cast<std::ptrdiff_t>(k)});
     }
-    for (const auto& a : anchors) all.push_back({a.line, a.heading.number, -1});
+    for (const auto& a : anchors) {
+        if (a.heading.rank == HeadingRank::Keyword) all.push_back({a.line, a.heading.number, -1});
+    }
     std::sort(all.begin(), all.end(),
               [](const Entry& a, const Entry& b) { return a.line < b.line; });
     std::vector<bool> keep(members.size(), false);
@@ -285,6 +288,7 @@ HeadingLayout layout_from(std::span<const std::string_view> lines, std::vector<C
     std::vector<Candidate> bare;
     std::vector<Candidate> titles;
     std::vector<Candidate> others;
+    others.reserve(found.size());
     std::map<std::pair<HeadingRank, std::string>, std::size_t> families;
     for (auto& c : found) {
         if (c.heading.rank == HeadingRank::Numbered) {
@@ -298,12 +302,8 @@ HeadingLayout layout_from(std::span<const std::string_view> lines, std::vector<C
             others.push_back(std::move(c));
         }
     }
-    std::vector<Candidate> keyword;
-    for (const auto& c : others) {
-        if (c.heading.rank == HeadingRank::Keyword) keyword.push_back(c);
-    }
     found.clear();
-    keep_chapter_numbers(lines, numbered, keyword);
+    keep_chapter_numbers(lines, numbered, others);
     // One line is no scheme: a part word heading one line only names the file's volume ("TOME
     // XXXIII."), and a lone "UMA CARTA" is a letter's title, where the book has other headings.
     const std::size_t headings = others.size() + numbered.size() + bare.size();
