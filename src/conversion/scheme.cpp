@@ -12,15 +12,12 @@ namespace {
 
 // How a heading writes its number: <number>, <roman>, <word> or <chinese>.
 std::string number_kind(std::string_view word) {
-    while (
-        !word.empty() &&
-        (word.back() == '.' || word.back() == ':' || word.back() == ']' || word.back() == ',' ||
-         (word.back() >= '0' && word.back() <= '9' && word.find('[') != std::string_view::npos))) {
-        if (word.back() == ']') {
-            word = word.substr(0, word.rfind('['));
-        } else {
-            word.remove_suffix(1);
-        }
+    // Without a footnote mark ("XXII[1].") and the stops after it.
+    if (const auto mark = word.find('['); mark != std::string_view::npos && mark > 0) {
+        word = word.substr(0, mark);
+    }
+    while (!word.empty() && (word.back() == '.' || word.back() == ':' || word.back() == ',')) {
+        word.remove_suffix(1);
     }
     if (!word.empty() &&
         std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; })) {
