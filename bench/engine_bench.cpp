@@ -139,6 +139,48 @@ void BM_LineTable(benchmark::State& state) {
                                          : "UTF-8 lines");
 }
 BENCHMARK(BM_LineTable)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+// Heading detection alone on books whose every second line is a candidate heading standing
+// alone: "CHAPTER n" lines (all chapters), bare numbers (all stanzas, all refused), or titles a
+// contents list of every one names. The time per line must not grow with the book.
+std::string every_other_line(std::int64_t lines, int kind) {
+    std::string text;
+    if (kind == 2) {
+        text += "CONTENTS\r\n\r\n";
+        for (std::int64_t n = 1; n <= lines / 2; ++n) text += "Tale " + std::to_string(n) + "x\r\n";
+        text += "\r\n\r\n\r\n\r\n";
+    }
+    for (std::int64_t n = 1; n <= lines / 2; ++n) {
+        switch (kind) {
+            case 0:
+                text += "CHAPTER " + std::to_string(n);
+                break;
+            case 1:
+                text += std::to_string(n % 200 + 1);
+                break;
+            default:
+                text += "Tale " + std::to_string(n) + "x";
+                break;
+        }
+        text += "\r\n\r\n";
+    }
+    return text;
+}
+
+void BM_FindHeadingsEveryOtherLine(benchmark::State& state) {
+    const std::string text = every_other_line(state.range(0), static_cast<int>(state.range(1)));
+    const auto lines = split_lines(text);
+    const HeadingPatterns none;
+    for (auto _ : state) {
+        const HeadingLayout layout = find_headings(lines, none);
+        benchmark::DoNotOptimize(layout.chapters.size());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_FindHeadingsEveryOtherLine)
+    ->ArgsProduct({{250000, 500000, 1000000, 2000000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // Peak resident memory of one whole 100000-line conversion, in a child process of its own.
 void report_peak_memory() {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times whole-book conversions as whole processes (user + system CPU, peak memory).
 
-usage: whole_book.py BIN_DIR WAR_AND_PEACE_TXT [RUNS]
+usage: whole_book.py [--quick] BIN_DIR WAR_AND_PEACE_TXT [RUNS]
 
 1. war_and_peace.txt, whole book, answer 0: median CPU and wall time over RUNS runs, against a
    process that only reads the same file and writes the same bytes into the same number of files
@@ -9,8 +9,11 @@ usage: whole_book.py BIN_DIR WAR_AND_PEACE_TXT [RUNS]
    files of their previous run (replacing, the usual case: pages sit beside their book). The two
    programs take turns, so a busy machine slows both alike.
 2. A generated 1,000,000-line book (2000 chapters): CPU and peak memory against the file size.
-3. Books built to provoke copies, in each mode: one line of 500 MB, and a line led by 100 MB of
-   blanks. Peak memory against the file size.
+3. A 1,000,000-line book whose every second line is a candidate heading standing alone: bare
+   numbers every other line (stanzas, all refused: one page) and "CHAPTER n" every other line
+   (500,000 chapters, listed with --list rather than written).
+4. Books built to provoke copies, in each mode: one line of 500 MB, and a line led by 100 MB of
+   blanks. Peak memory against the file size. --quick leaves these out.
 """
 import os
 import pathlib
@@ -67,14 +70,18 @@ def peak_of(converter, book, mode):
 
 
 def main():
-    bin_dir = pathlib.Path(sys.argv[1])
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 20
+    args = sys.argv[1:]
+    quick = bool(args) and args[0] == "--quick"
+    if quick:
+        args = args[1:]
+    bin_dir = pathlib.Path(args[0])
+    runs = int(args[2]) if len(args) > 2 else 20
     converter = str(bin_dir / "bookloom-convert")
     with tempfile.TemporaryDirectory() as tmp:
         tmp = pathlib.Path(tmp)
         book = tmp / "book" / "war_and_peace.txt"
         book.parent.mkdir()
-        shutil.copyfile(sys.argv[2], book)
+        shutil.copyfile(args[1], book)
         _, peak, pages, size = convert_times(converter, book, 1)
         floor_dir = tmp / "floor"
         floor_dir.mkdir()
@@ -115,6 +122,25 @@ def main():
         print(f"generated 1,000,000 lines ({size / 1e6:.1f} MB): {cpu * 1000:.0f} ms CPU "
               f"(median of 3), {pages} pages, peak {peak / 1e6:.1f} MB "
               f"(limit {(1.5 * size + 16e6) / 1e6:.1f} MB)")
+
+        dense = tmp / "dense"
+        dense.mkdir()
+        for name, heading in (("bare numbers", lambda n: str(n % 200 + 1)),
+                              ("CHAPTER n", lambda n: f"CHAPTER {n}")):
+            book = dense / "book.txt"
+            with open(book, "w", newline="") as out:
+                for n in range(1, 500001):
+                    out.write(heading(n) + "\r\n\r\n")
+            listing = name == "CHAPTER n"
+            cpu = statistics.median(
+                run([converter, "--whole-book", "--answer", "0",
+                     *(["--list"] if listing else ["--output", str(dense / "pages")]),
+                     str(book)])[0] for _ in range(3))
+            print(f"every second line a candidate ({name}), 1,000,000 lines: {cpu * 1000:.0f} ms "
+                  f"CPU (median of 3{', --list' if listing else ''})")
+            book.unlink()
+        if quick:
+            return
 
         odd = tmp / "odd"
         odd.mkdir()

@@ -191,6 +191,14 @@ class TerminalFrontEnd final : public FrontEnd {
     void show_left_out(const LeftOut& left_out) override {
         std::cerr << err_prefix_ << describe_left_out(left_out, "--whole-book") << '\n';
     }
+    // A book without headings the rules know is not a failure, but the user should hear of it.
+    void show_scheme(std::string_view scheme) override {
+        if (scheme == kNothingFound) {
+            note(
+                "No chapters found, so the whole book is one page; --heading REGEX marks the "
+                "lines that head its chapters.");
+        }
+    }
 
     // A line of this book's result on standard output.
     void out(std::string_view text) { listing.write(out_prefix_, text); }
@@ -278,6 +286,8 @@ std::string program_folder() {
 }
 
 void list_pages(const WholeBookPlan& plan, TerminalFrontEnd& ui) {
+    ui.out(plan.scheme);
+    for (const auto& group : plan.groups) ui.out("part\t" + group);
     for (const auto& page : plan.pages) {
         ui.out(page.page + ".html\t" + page.heading + '\t' + page.name);
     }

@@ -45,6 +45,9 @@ class FrontEnd {
     virtual void show_failure(const ConversionFailure& failure) = 0;
     // After a complete classic run that left text out; it must not block.
     virtual void show_left_out(const LeftOut& left_out) = 0;
+    // After a whole-book run: the heading scheme found, one line per level (see
+    // describe_scheme). Front ends that do not show it need not implement it.
+    virtual void show_scheme(std::string_view /*scheme*/) {}
 };
 
 }  // namespace bookloom

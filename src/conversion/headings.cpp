@@ -6,8 +6,10 @@
 #include <array>
 #include <cctype>
 
+#include "conversion/heading_words.h"
 #include "conversion/roman_numerals.h"
 #include "io/text.h"
+#include "io/utf8.h"
 
 namespace bookloom {
 namespace {
@@ -108,7 +110,8 @@ std::optional<NumberToken> leading_number(std::string_view text) {
     std::size_t n = 0;
     while (n < text.size() && is_digit(text[n])) ++n;
     if (n > 0) {
-        if (n > 4 || !ends_token(text.substr(n))) return std::nullopt;
+        // Any size a book may reach ("CHAPTER 10000"), short of overflowing.
+        if (n > 9 || !ends_token(text.substr(n))) return std::nullopt;
         int value = 0;
         for (char c : text.substr(0, n)) value = value * 10 + (c - '0');
         return NumberToken{value, text.substr(n)};
@@ -222,6 +225,8 @@ std::optional<Heading> bare_number(std::string_view t) {
 }
 
 std::optional<Heading> numbered_title(std::string_view t);
+std::optional<Heading> english_heading(std::string_view t);
+std::optional<Heading> any_language_heading(std::string_view t);
 
 }  // namespace
 
@@ -231,6 +236,13 @@ bool is_small_title_word(std::string_view word) {
 
 std::optional<Heading> classify_heading(std::string_view t) {
     if (t.empty() || t.size() > kLongestHeading) return std::nullopt;
+    if (auto heading = english_heading(t)) return heading;
+    return any_language_heading(t);
+}
+
+namespace {
+
+std::optional<Heading> english_heading(std::string_view t) {
     if (auto bare = bare_number(t)) return bare;
 
     // Every heading starts with a letter or a digit; most lines of prose end here.
@@ -270,8 +282,6 @@ std::optional<Heading> classify_heading(std::string_view t) {
     return numbered_title(t);
 }
 
-namespace {
-
 // "VII. THE ADVENTURE OF THE BLUE CARBUNCLE", "12. A TITLE": a number, a full stop, a title.
 std::optional<Heading> numbered_title(std::string_view t) {
     std::size_t n = 0;
@@ -289,6 +299,179 @@ std::optional<Heading> numbered_title(std::string_view t) {
     if (value == 0 || title.empty() || !is_upper(title.front())) return std::nullopt;
     if (!is_title_rest(t.substr(n), true, true)) return std::nullopt;
     return Heading{HeadingRank::Numbered, "#", value, true};
+}
+
+// Splits off the first word of UTF-8 text: up to a blank, a no-break or an ideographic space.
+std::string_view first_token(std::string_view text, std::string_view& rest) {
+    std::size_t end = 0;
+    while (end < text.size()) {
+        if (is_blank(text[end])) break;
+        if (text.substr(end).starts_with("\xC2\xA0") ||
+            text.substr(end).starts_with("\xE3\x80\x80"))
+            break;
+        ++end;
+    }
+    rest = text.substr(end);
+    return text.substr(0, end);
+}
+
+std::string_view skip_spaces(std::string_view text) {
+    for (;;) {
+        if (!text.empty() && is_blank(text.front())) {
+            text.remove_prefix(1);
+        } else if (text.starts_with("\xC2\xA0")) {
+            text.remove_prefix(2);
+        } else if (text.starts_with("\xE3\x80\x80")) {
+            text.remove_prefix(3);
+        } else {
+            return text;
+        }
+    }
+}
+
+// A word without the stops, colons and footnote marks ("[1]") printed after it; true in
+// `stopped` when a stop or colon was there.
+std::string_view bare_word(std::string_view word, bool& stopped) {
+    stopped = false;
+    for (;;) {
+        if (word.ends_with(']')) {
+            const auto open = word.rfind('[');
+            if (open == std::string_view::npos || open == 0) return word;
+            word = word.substr(0, open);
+        } else if (!word.empty() && (word.back() == '.' || word.back() == ':' ||
+                                     word.back() == ',' || word.back() == ';')) {
+            stopped = stopped || word.back() == '.' || word.back() == ':';
+            word.remove_suffix(1);
+        } else {
+            return word;
+        }
+    }
+}
+
+// The number a word stands for: digits of any size a book reaches, a Roman numeral in one
+// letter case, or a number word of any language; 0 for none.
+int any_number(std::string_view word) {
+    if (word.empty()) return 0;
+    if (std::all_of(word.begin(), word.end(), is_digit)) {
+        if (word.size() > 9) return 0;
+        int value = 0;
+        for (char c : word) value = value * 10 + (c - '0');
+        return value;
+    }
+    if (word.size() <= 12) {
+        if (const int value = roman_number(word); value > 0) return value;
+    }
+    if (word.size() > 40) return 0;
+    if (const auto n = number_word(fold(word))) return n->value;
+    return 0;
+}
+
+// What follows a heading's number in any language: nothing, a title after a stop or a dash,
+// or a title in capitals. Prose (a lower-case run, a trailing comma) is none.
+bool is_any_title_rest(std::string_view rest, bool stopped, bool lenient) {
+    rest = skip_spaces(rest);
+    if (rest.empty()) return true;
+    // After a stop a title may wrap onto the next line, comma and all.
+    if (stopped) return true;
+    if (rest.back() == ',' || rest.back() == ';') return false;
+    if (lenient) return true;
+    if (rest.front() == '-' || rest.starts_with("\xE2\x80\x94") || rest.starts_with("\xE2\x80\x93"))
+        return true;
+    std::size_t i = 0;
+    const char32_t first = next_code_point(rest, i);
+    return bookloom::is_upper(first) || is_cjk(first);
+}
+
+// A frame around a number: 第十回, 第一章, 第三卷 (Chinese numerals or digits).
+std::optional<Heading> framed_heading(std::string_view t) {
+    constexpr std::string_view kOrdinalMark = "\xE7\xAC\xAC";  // 第
+    if (!t.starts_with(kOrdinalMark)) return std::nullopt;
+    std::size_t i = kOrdinalMark.size();
+    while (i < t.size() && i < 40) {
+        const std::size_t at = i;
+        const char32_t c = next_code_point(t, i);
+        std::string frame;
+        append_utf8(frame, c);
+        const auto word = heading_word(frame);
+        if (!word || (word->kind != WordKind::Chapter && word->kind != WordKind::Part)) continue;
+        const int value = chinese_number(t.substr(kOrdinalMark.size(), at - kOrdinalMark.size()));
+        if (value <= 0) return std::nullopt;
+        const std::string_view rest = t.substr(i);
+        const std::string_view title = skip_spaces(rest);
+        // The title follows a space or a mark, never the frame directly ("第一件，徑回").
+        if (!title.empty() && title.size() == rest.size()) return std::nullopt;
+        const HeadingRank rank =
+            word->kind == WordKind::Part ? HeadingRank::Part : HeadingRank::Keyword;
+        return Heading{rank, "\xE7\xAC\xAC" + frame, value, !title.empty()};
+    }
+    return std::nullopt;
+}
+
+std::optional<Heading> any_language_heading(std::string_view raw) {
+    const std::string decoded = decode_line(raw);
+    const std::string_view t = decoded;
+    if (auto framed = framed_heading(t)) return framed;
+
+    std::string_view rest;
+    bool stopped = false;
+    const std::string_view first = bare_word(first_token(t, rest), stopped);
+    if (first.empty() || first.size() > 40) return std::nullopt;
+    const std::string key = fold(first);
+    const auto word = heading_word(key);
+    // An unnumbered unit alone, or followed by its title ("楔子　張天師祈禳瘟疫").
+    if (word && word->kind == WordKind::Unit) {
+        const std::string_view after = skip_spaces(rest);
+        if (after.empty()) return Heading{HeadingRank::Unit, key, 0, true};
+        std::size_t i = 0;
+        if (is_cjk(next_code_point(first, i)) && after.size() != rest.size()) {
+            return Heading{HeadingRank::Unit, key, 0, true};
+        }
+        return std::nullopt;
+    }
+    std::string_view after_second;
+    bool second_stopped = false;
+    const std::string_view second =
+        bare_word(first_token(skip_spaces(rest), after_second), second_stopped);
+    if (word && (word->kind == WordKind::Chapter || word->kind == WordKind::Part)) {
+        // "CHAPITRE PREMIER", "Canto Sétimo", "KSIĘGA PIÉRWSZA.", "Capítulo II. Que trata..."
+        if (stopped) return std::nullopt;
+        const int value = any_number(second);
+        if (value <= 0 || !is_any_title_rest(after_second, second_stopped, false)) {
+            return std::nullopt;
+        }
+        const HeadingRank rank =
+            word->kind == WordKind::Part ? HeadingRank::Part : HeadingRank::Keyword;
+        return Heading{rank, key, value, !skip_spaces(after_second).empty()};
+    }
+    // "1. La familio.", "16. Ĉagrenoj.": a number, a stop and a title closed by a stop, in any
+    // language. Whether such lines are chapters is left to their sequence and spacing.
+    if (stopped && !second.empty() && raw.size() <= 80 && t.back() == '.') {
+        const bool arabic = std::all_of(first.begin(), first.end(), is_digit);
+        const int value = arabic && first.size() <= 3 ? any_number(first) : roman_number(first);
+        std::size_t i = 0;
+        const std::string_view title = skip_spaces(rest);
+        if (value > 0 && first.size() + 1 == t.size() - rest.size() &&
+            bookloom::is_upper(next_code_point(title, i))) {
+            return Heading{HeadingRank::Numbered, "#", value, true};
+        }
+        return std::nullopt;
+    }
+    // The number first: "ERSTES KAPITEL", "PRIMEIRA PARTE", "Segunda parte del ingenioso ...".
+    if (const auto number = number_word(key); number && !stopped && !second.empty()) {
+        const std::string second_key = fold(second);
+        const auto kind = heading_word(second_key);
+        if (!kind || (kind->kind != WordKind::Chapter && kind->kind != WordKind::Part)) {
+            return std::nullopt;
+        }
+        const bool part = kind->kind == WordKind::Part;
+        // A part's rest may run on in lower case, as a title does in these languages.
+        if (!is_any_title_rest(after_second, second_stopped, part && raw.size() <= 80)) {
+            return std::nullopt;
+        }
+        return Heading{part ? HeadingRank::Part : HeadingRank::Keyword, second_key, number->value,
+                       !skip_spaces(after_second).empty()};
+    }
+    return std::nullopt;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ enum class HeadingRank {
     Bare,      // a number alone: "I.", "  XIV", "12"
     Unit,      // an unnumbered unit of its own: PROLOGUE, EPILOGUE, FOOTNOTES
     Custom,    // matched by a pattern the user gave
+    Listed,    // a title the book's contents list names, found again standing alone
 };
 
 // A line that a reader would take for a heading.

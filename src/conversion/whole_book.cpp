@@ -6,6 +6,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "conversion/contents_list.h"
 #include "io/text.h"
 
 namespace bookloom {
@@ -16,6 +17,11 @@ namespace {
 constexpr std::size_t kListGap = 8;
 // A line right below a heading that is at most this long, and stands alone, may be its name.
 constexpr std::size_t kLongestName = 60;
+// A chapter's name wraps onto at most this many lines, each no longer than a printed line.
+constexpr std::size_t kNameLines = 3;
+constexpr std::size_t kLongestNameLine = 80;
+// A heading line at least this long may wrap its title onto the next lines.
+constexpr std::size_t kWrappedHeading = 50;
 // How far below a heading the answer suggestion looks for a name.
 constexpr std::size_t kNameSearch = 6;
 
@@ -47,13 +53,35 @@ bool is_blank_line(const LineTable& lines, std::size_t i) {
     return i >= lines.size() || trimmed(lines[i]).empty();
 }
 
+bool ends_paragraph(std::span<const std::string_view> lines, std::size_t i, std::size_t end);
+
 // A heading stands as a paragraph of its own: after a blank line, and before a blank line or a
 // single short line (its name, or the rest of a long title).
 bool stands_alone(const LineTable& lines, std::size_t i, std::size_t end) {
     if (i > 0 && !is_blank_line(lines, i - 1)) return false;
+    return ends_paragraph(lines, i, end);
+}
+
+// Below a running title: one short line of its own right above ("Inferno" over "Canto I").
+bool under_running_title(std::span<const std::string_view> lines, std::size_t i, std::size_t end) {
+    if (i < 2 || is_blank_line(lines, i - 1) || !is_blank_line(lines, i - 2)) return false;
+    return trimmed(lines[i - 1]).size() <= kLongestName && ends_paragraph(lines, i, end);
+}
+
+// What follows a heading: a blank line, or its name or the rest of its title and a blank line.
+bool ends_paragraph(std::span<const std::string_view> lines, std::size_t i, std::size_t end) {
     if (i + 1 >= end || is_blank_line(lines, i + 1)) return true;
-    return trimmed(lines[i + 1]).size() <= kLongestName &&
-           (i + 2 >= end || is_blank_line(lines, i + 2));
+    if (trimmed(lines[i + 1]).size() <= kLongestName &&
+        (i + 2 >= end || is_blank_line(lines, i + 2))) {
+        return true;
+    }
+    // A long heading line whose title wraps onto a line or two more.
+    if (trimmed(lines[i]).size() < kWrappedHeading) return false;
+    for (std::size_t k = i + 1; k < i + kNameLines && k < end; ++k) {
+        if (is_blank_line(lines, k)) return true;
+        if (trimmed(lines[k]).size() > kLongestNameLine) return false;
+    }
+    return i + kNameLines >= end || is_blank_line(lines, i + kNameLines);
 }
 
 std::vector<Candidate> scan(const LineTable& lines, std::size_t end,
@@ -66,21 +94,43 @@ std::vector<Candidate> scan(const LineTable& lines, std::size_t end,
             found.push_back({i, Heading{HeadingRank::Custom, std::string(t), 0, false}});
             continue;
         }
-        if (strict && !stands_alone(lines, i, end)) continue;
+        bool running_title = false;
+        if (strict && !stands_alone(lines, i, end)) {
+            running_title = under_running_title(lines, i, end);
+            if (!running_title) continue;
+        }
         auto heading = classify_heading(t);
         if (!heading) continue;
+        // Under a running title only a heading with its word, in capitals, counts.
+        if (running_title &&
+            ((heading->rank != HeadingRank::Keyword && heading->rank != HeadingRank::Part) ||
+             !(t.front() >= 'A' && t.front() <= 'Z'))) {
+            continue;
+        }
         found.push_back({i, std::move(*heading)});
     }
     return found;
 }
 
-std::string repeat_key(const Heading& heading, const std::string& part_key) {
-    std::string key = heading.rank == HeadingRank::Part ? std::string() : part_key + "/";
-    key += heading.family;
-    key += '#';
-    key += std::to_string(heading.number);
-    return key;
-}
+// What makes a heading the same as another: its family and number, and for a chapter the part
+// it stands in. Views into the headings, so a book of half a million headings costs no copies.
+struct RepeatKey {
+    bool part = false;
+    std::string_view part_family;
+    int part_number = 0;
+    std::string_view family;
+    int number = 0;
+    bool operator==(const RepeatKey&) const = default;
+};
+struct RepeatKeyHash {
+    std::size_t operator()(const RepeatKey& k) const {
+        const std::hash<std::string_view> text;
+        std::size_t h = text(k.part_family) * 2 + (k.part ? 1 : 0);
+        h = h * 31 + static_cast<std::size_t>(k.part_number);
+        h = h * 31 + text(k.family);
+        return h * 31 + static_cast<std::size_t>(k.number);
+    }
+};
 
 // A contents list at the start names headings that come again later. It is the run of headings
 // with little text between them that precedes the first heading followed by real text, less
@@ -103,57 +153,207 @@ std::size_t contents_list_length(const LineTable& lines, const std::vector<Candi
             break;
         }
     }
-    std::vector<std::string> keys;
-    std::unordered_map<std::string, std::size_t> last;
-    std::string part_key;
+    std::vector<RepeatKey> keys;
+    keys.reserve(found.size());
+    std::unordered_map<RepeatKey, std::size_t, RepeatKeyHash> last;
+    last.reserve(found.size());
+    const Heading* part = nullptr;
     for (std::size_t k = 0; k < found.size(); ++k) {
-        keys.push_back(repeat_key(found[k].heading, part_key));
-        if (found[k].heading.rank == HeadingRank::Part) part_key = keys.back();
-        last[keys.back()] = k;
+        const Heading& h = found[k].heading;
+        RepeatKey key{h.rank == HeadingRank::Part, {}, 0, h.family, h.number};
+        if (h.rank == HeadingRank::Part) {
+            part = &h;
+        } else if (part) {
+            key.part_family = part->family;
+            key.part_number = part->number;
+        }
+        keys.push_back(key);
+        last[key] = k;
     }
     std::size_t length = run_end + 1;
     while (length > 0 && last[keys[length - 1]] == length - 1) --length;
     return length;
 }
 
-bool is_chapter_rank(HeadingRank rank, bool keyword_chapters, HeadingRank numbered_level) {
-    switch (rank) {
-        case HeadingRank::Custom:
-        case HeadingRank::Unit:
-        case HeadingRank::Keyword:
-            return true;
-        case HeadingRank::Numbered:
-            return keyword_chapters || numbered_level == rank;
-        case HeadingRank::Bare:
-            return !keyword_chapters && numbered_level == rank;
-        case HeadingRank::Part:
-            return false;
+// The titles a contents list names, among the headings found; a line already found keeps its
+// own heading, and becomes a part where the list puts it over a new run of chapters.
+std::vector<Candidate> with_listed(std::vector<Candidate> found, const ContentsEvidence& evidence) {
+    if (evidence.titles.empty()) return found;
+    std::unordered_map<std::size_t, std::size_t> at;
+    for (std::size_t k = 0; k < found.size(); ++k) at.emplace(found[k].line, k);
+    int position = 0;
+    for (const auto& title : evidence.titles) {
+        ++position;
+        const auto known = at.find(title.line);
+        if (known != at.end()) continue;
+        found.push_back({title.line, Heading{title.part ? HeadingRank::Part : HeadingRank::Listed,
+                                             "", position, true}});
     }
-    return false;
+    std::sort(found.begin(), found.end(),
+              [](const Candidate& a, const Candidate& b) { return a.line < b.line; });
+    return found;
+}
+
+// Fewer lines of text than this between numbers, on the median, make them stanzas, numbered
+// notes or exercises, not chapters.
+constexpr std::size_t kShortestChapter = 10;
+
+// The non-blank lines strictly between two lines, counted up to `cap`.
+std::size_t text_between(std::span<const std::string_view> lines, std::size_t from, std::size_t to,
+                         std::size_t cap) {
+    std::size_t count = 0;
+    for (std::size_t i = from + 1; i < to && count < cap; ++i) {
+        if (!is_blank_line(lines, i)) ++count;
+    }
+    return count;
+}
+
+// Keeps the numbers of one family that run in sequence (each one more than the one before; a
+// new run may start anywhere, as the numbering restarts under a part), dropping runs of one: a lone
+// number is a date, a page or a note. A number may continue the run of the chapter words around it
+// (`anchors`: a collection that numbers its later stories without the word). A run whose numbers
+// stand closer than a chapter's length, on the median, is stanzas, notes or exercises.
+void keep_chapter_numbers(std::span<const std::string_view> lines, std::vector<Candidate>& members,
+                          const std::vector<Candidate>& anchors) {
+    if (members.empty()) return;
+    struct Entry {
+        std::size_t line;
+        int number;
+        std::ptrdiff_t member;  // index into members, -1 for an anchor
+    };
+    std::vector<Entry> all;
+    all.reserve(members.size() + anchors.size());
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        all.push_back({members[k].line, members[k].heading.number, static_cast<std::ptrdiff_t>(k)});
+    }
+    for (const auto& a : anchors) {
+        if (a.heading.rank == HeadingRank::Keyword) all.push_back({a.line, a.heading.number, -1});
+    }
+    std::sort(all.begin(), all.end(),
+              [](const Entry& a, const Entry& b) { return a.line < b.line; });
+    std::vector<bool> keep(members.size(), false);
+    std::size_t run_start = 0;
+    std::vector<std::size_t> gaps;
+    const auto close_run = [&](std::size_t end) {
+        gaps.clear();
+        for (std::size_t k = run_start + 1; k < end; ++k) {
+            gaps.push_back(text_between(lines, all[k - 1].line, all[k].line, kShortestChapter));
+        }
+        const auto middle = gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2);
+        if (!gaps.empty()) std::nth_element(gaps.begin(), middle, gaps.end());
+        if (!gaps.empty() && *middle >= kShortestChapter) {
+            for (std::size_t k = run_start; k < end; ++k) {
+                if (all[k].member >= 0) keep[static_cast<std::size_t>(all[k].member)] = true;
+            }
+        }
+        run_start = end;
+    };
+    for (std::size_t k = 1; k < all.size(); ++k) {
+        const int last = all[k - 1].number;
+        const int value = all[k].number;
+        if (value != last + 1) close_run(k);
+    }
+    close_run(all.size());
+    std::vector<Candidate> kept;
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        if (keep[k]) kept.push_back(std::move(members[k]));
+    }
+    members = std::move(kept);
 }
 
 HeadingLayout layout_from(const LineTable& lines, std::vector<Candidate> found,
                           std::size_t text_end) {
     HeadingLayout layout;
     layout.text_end = text_end;
+    // Stanza and note numbers go first: a run of them is text, not a contents list.
+    {
+        std::vector<Candidate> bare;
+        for (const auto& c : found) {
+            if (c.heading.rank == HeadingRank::Bare) bare.push_back(c);
+        }
+        keep_chapter_numbers(lines, bare, {});
+        std::unordered_map<std::size_t, bool> kept;
+        for (const auto& c : bare) kept.emplace(c.line, true);
+        std::erase_if(found, [&](const Candidate& c) {
+            return c.heading.rank == HeadingRank::Bare && !kept.contains(c.line);
+        });
+    }
     const std::size_t listed = contents_list_length(lines, found, text_end);
     for (std::size_t k = 0; k < listed; ++k) layout.contents_lines.push_back(found[k].line);
     found.erase(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(listed));
 
-    std::map<HeadingRank, std::size_t> count;
-    for (const auto& c : found) ++count[c.heading.rank];
+    // Numbered titles and bare numbers count only where they run in sequence, a chapter apart.
+    std::vector<Candidate> numbered;
+    std::vector<Candidate> bare;
+    std::vector<Candidate> titles;
+    std::vector<Candidate> others;
+    others.reserve(found.size());
+    std::map<std::pair<HeadingRank, std::string>, std::size_t> families;
+    for (auto& c : found) {
+        if (c.heading.rank == HeadingRank::Numbered) {
+            numbered.push_back(std::move(c));
+        } else if (c.heading.rank == HeadingRank::Bare) {
+            bare.push_back(std::move(c));
+        } else if (c.heading.rank == HeadingRank::Listed) {
+            titles.push_back(std::move(c));
+        } else {
+            ++families[{c.heading.rank, c.heading.family}];
+            others.push_back(std::move(c));
+        }
+    }
+    found.clear();
+    keep_chapter_numbers(lines, numbered, others);
+    // One line is no scheme: a part word heading one line only names the file's volume ("TOME
+    // XXXIII."), and a lone "UMA CARTA" is a letter's title, where the book has other headings.
+    const std::size_t headings = others.size() + numbered.size() + bare.size();
+    std::erase_if(others, [&](const Candidate& c) {
+        return (c.heading.rank == HeadingRank::Part || c.heading.rank == HeadingRank::Keyword) &&
+               families[{c.heading.rank, c.heading.family}] < 2 && headings > 2;
+    });
+
+    std::size_t keyword_first = text_end;
+    std::size_t keyword_last = 0;
+    for (const auto& c : others) {
+        if (c.heading.rank != HeadingRank::Keyword) continue;
+        keyword_first = std::min(keyword_first, c.line);
+        keyword_last = std::max(keyword_last, c.line);
+    }
     // Chapter words decide where a book has them; numbered titles inside are chapters too (a
-    // collection numbers its later stories without the word), bare numbers are sections.
-    // Without them, the more common of numbered titles and bare numbers are the chapters.
-    const bool keyword_chapters = count[HeadingRank::Keyword] > 0;
-    const HeadingRank numbered_level = count[HeadingRank::Numbered] >= count[HeadingRank::Bare]
-                                           ? HeadingRank::Numbered
-                                           : HeadingRank::Bare;
-    for (const auto& c : found) {
-        if (is_chapter_rank(c.heading.rank, keyword_chapters, numbered_level)) {
-            layout.chapters.push_back(c);
-        } else if (c.heading.rank == HeadingRank::Part) {
-            layout.parts.push_back(c);
+    // collection numbers its later stories without the word), bare numbers inside are
+    // sections. Bare numbers that run apart from them (a study before the novel) are a work's
+    // chapters of their own. Without chapter words, the more common of numbered titles and
+    // bare numbers are the chapters.
+    const bool keyword_chapters = keyword_last > 0 || keyword_first < text_end;
+    const bool bare_apart = keyword_chapters && bare.size() >= 3 &&
+                            std::all_of(bare.begin(), bare.end(), [&](const Candidate& c) {
+                                return c.line < keyword_first || c.line > keyword_last;
+                            });
+    bool numbered_chapters = keyword_chapters || numbered.size() >= bare.size();
+    bool bare_chapters = keyword_chapters ? bare_apart : numbered.size() < bare.size();
+    // Without chapter words, titles the contents list names decide where they outnumber the
+    // numbers: the numbers inside them are sections.
+    const bool listed_chapters = !keyword_chapters && titles.size() >= 2 &&
+                                 titles.size() > std::max(numbered.size(), bare.size());
+    if (listed_chapters) {
+        numbered_chapters = false;
+        bare_chapters = false;
+        for (auto& c : titles) found.push_back(std::move(c));
+    }
+
+    for (auto& c : others) found.push_back(std::move(c));
+    if (numbered_chapters) {
+        for (auto& c : numbered) found.push_back(std::move(c));
+    }
+    if (bare_chapters) {
+        for (auto& c : bare) found.push_back(std::move(c));
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Candidate& a, const Candidate& b) { return a.line < b.line; });
+    for (auto& c : found) {
+        if (c.heading.rank == HeadingRank::Part) {
+            layout.parts.push_back(std::move(c));
+        } else {
+            layout.chapters.push_back(std::move(c));
         }
     }
     // A book divided only into parts has them for chapters.
@@ -200,11 +400,16 @@ HeadingLayout find_headings(const LineTable& lines, const HeadingPatterns& patte
             break;
         }
     }
-    HeadingLayout layout = layout_from(lines, scan(lines, text_end, patterns, true), text_end);
+    const ContentsEvidence evidence = find_contents_evidence(lines, text_end);
+    HeadingLayout layout =
+        layout_from(lines, with_listed(scan(lines, text_end, patterns, true), evidence), text_end);
     // A book set without blank lines around its headings still has them.
     if (layout.chapters.empty()) {
-        layout = layout_from(lines, scan(lines, text_end, patterns, false), text_end);
+        layout = layout_from(lines, with_listed(scan(lines, text_end, patterns, false), evidence),
+                             text_end);
     }
+    layout.scheme = describe_scheme(lines, layout);
+    layout.language = book_language(lines, layout);
     return layout;
 }
 
@@ -220,9 +425,23 @@ std::int64_t suggest_answer(const LineTable& lines, const HeadingLayout& layout)
             while (j < end && j <= found.line + kNameSearch && is_blank_line(lines, j)) ++j;
             if (j < end && j <= found.line + kNameSearch) {
                 const std::string_view name = trimmed(lines[j]);
-                const bool alone = j + 1 >= end || is_blank_line(lines, j + 1);
-                if (alone && name.size() <= kLongestName && !name.ends_with(',') &&
-                    !name.ends_with(';') && !classify_heading(name)) {
+                // A name is a paragraph of its own; a long one wraps onto a line or two.
+                std::size_t k = j;
+                bool short_lines = true;
+                while (k < end && k < j + kNameLines && !is_blank_line(lines, k)) {
+                    short_lines = short_lines && trimmed(lines[k]).size() <= kLongestNameLine;
+                    ++k;
+                }
+                const std::string_view last = trimmed(lines[k - 1]);
+                const bool alone = k >= end || is_blank_line(lines, k);
+                const bool one_line = k == j + 1;
+                // A wrapped name stands close below its heading, not after blank lines, and the
+                // chapter's text follows it.
+                std::size_t text = k;
+                while (text < end && is_blank_line(lines, text)) ++text;
+                const bool close = j <= found.line + 2 && text < end;
+                if (alone && (one_line ? name.size() <= kLongestName : short_lines && close) &&
+                    !last.ends_with(',') && !last.ends_with(';') && !classify_heading(name)) {
                     vote = static_cast<std::int64_t>(j - found.line);
                 }
             }
@@ -241,6 +460,8 @@ WholeBookPlan plan_whole_book(const LineTable& lines, const HeadingLayout& layou
                               std::int64_t answer) {
     WholeBookPlan plan;
     plan.contents_lines = layout.contents_lines;
+    plan.scheme = layout.scheme;
+    plan.language = layout.language;
     const std::size_t n = lines.size();
     const auto text_lines = [&](std::size_t from, std::size_t to) {
         std::size_t count = 0;

@@ -49,6 +49,8 @@ struct WholeBookPlan {
     std::vector<ChapterRecord> pages;         // in reading order
     std::vector<std::string> groups;          // part titles, for the contents page
     std::vector<std::size_t> contents_lines;  // headings that were a contents list, not chapters
+    std::string scheme;    // what was found, one line per level (see describe_scheme)
+    std::string language;  // the book's language as an ISO 639-1 code; empty when unknown
 };
 
 // Where the headings of a book stand, before any answer: the heading lines of its chapters and
@@ -62,9 +64,23 @@ struct HeadingLayout {
     std::vector<Found> parts;     // part headings, in order
     std::vector<std::size_t> contents_lines;
     std::size_t text_end = 0;  // where the closing licence or end marker begins
+    std::string scheme;        // see describe_scheme
+    std::string language;      // see book_language
 };
 
 [[nodiscard]] HeadingLayout find_headings(const LineTable& lines, const HeadingPatterns& patterns);
+
+// The heading scheme found, one line per level: `chapters: "CHAPITRE <roman>" x 75, in 2 parts
+// "VOLUME <word>"`; `--heading` patterns are a family of their own. A book without headings
+// gets kNothingFound.
+[[nodiscard]] std::string describe_scheme(std::span<const std::string_view> lines,
+                                          const HeadingLayout& layout);
+inline constexpr std::string_view kNothingFound = "no chapters found: the whole book is one page";
+
+// The book's language: its "Language:" line where it has one, else the language whose heading
+// words it uses; an ISO 639-1 code, empty when neither tells.
+[[nodiscard]] std::string book_language(std::span<const std::string_view> lines,
+                                        const HeadingLayout& layout);
 
 // The answer to the chapter-name question that the layout suggests: 0 when the heading lines
 // carry the names, otherwise the usual distance from a heading to its name line.

@@ -170,7 +170,10 @@ bool convert_whole_book(RunContext& run, FileBytes bytes, const ConversionOption
                                 "The file is empty: it has no lines to convert.");
     }
     run.book.whole_book = plan_whole_book(book.lines, layout, run.book.name_offset());
-    if (options.scope == RunScope::DetectOnly) return true;
+    if (options.scope == RunScope::DetectOnly) {
+        run.ui.show_scheme(run.book.whole_book.scheme);
+        return true;
+    }
 
     WholeBookWriter writer{run, book, run.book.whole_book};
     try {
@@ -179,6 +182,7 @@ bool convert_whole_book(RunContext& run, FileBytes bytes, const ConversionOption
         failure.set_step(writer.step);
         throw;
     }
+    run.ui.show_scheme(run.book.whole_book.scheme);
     return true;
 }
 

@@ -163,6 +163,12 @@ class WindowFrontEnd final : public FrontEnd {
             &window_, from_local(describe_left_out(left_out, "Convert > Whole Book")),
             kApplicationTitle);
     }
+    // The scheme stays in the progress panel once the run is over.
+    void show_scheme(std::string_view scheme) override {
+        QLabel* panel = window_.status_bar_->panel(1);
+        panel->setText(from_local(scheme));
+        panel->setToolTip(panel->text());
+    }
 
   private:
     MainWindow& window_;

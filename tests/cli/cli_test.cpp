@@ -227,6 +227,24 @@ TEST(CommandLine, WholeBookWithTheSuggestedAnswerListsEveryPage) {
                                "--list", dir.file("book.txt")});
     ASSERT_EQ(custom.status, 0) << custom.err;
     EXPECT_NE(custom.out.find("\tText two.\t"), std::string::npos) << custom.out;
+    // The scheme first, the user's patterns as a family of their own.
+    EXPECT_TRUE(custom.out.starts_with("chapters: \"Chapter <number>\" x 2 + \"--heading\" x 2\n"))
+        << custom.out;
+}
+
+TEST(CommandLine, WholeBookWithoutHeadingsIsOnePageAndSaysHowToMarkThem) {
+    testing::TempDir dir;
+    write_file(dir.path() / "notes.txt", "Some notes\r\n\r\nwithout any heading.\r\n");
+    const Result r = run({"--whole-book", "--answer", "auto", dir.file("notes.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Contents.html\nFrontMatter.html\n");
+    EXPECT_NE(r.err.find("No chapters found, so the whole book is one page; --heading REGEX "
+                         "marks the lines that head its chapters.\n"),
+              std::string::npos)
+        << r.err;
+    const Result listed = run({"--whole-book", "--answer", "0", "--list", dir.file("notes.txt")});
+    EXPECT_TRUE(listed.out.starts_with("no chapters found: the whole book is one page\n"))
+        << listed.out;
 }
 
 TEST(CommandLine, ClassicRunSaysWhatItLeftOut) {

@@ -36,12 +36,14 @@ class RecordingFrontEnd final : public FrontEnd {
         busy_at_failure = busy;
     }
     void show_left_out(const LeftOut& what) override { left_out.push_back(what); }
+    void show_scheme(std::string_view text) override { scheme = text; }
 
     std::string answer;
     std::string asked_prompt;
     std::string asked_title;
     std::string suggested;
     std::vector<LeftOut> left_out;
+    std::string scheme;
     int questions = 0;
     std::vector<std::string> progress;
     std::vector<std::string> outputs;

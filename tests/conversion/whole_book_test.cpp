@@ -60,11 +60,26 @@ struct WholeBook {
     }
 };
 
+// A chapter's worth of text: numbers closer together than this are stanzas, not chapters.
+const Lines kChapterText{"Some text of the chapter that runs on,",
+                         "and on,",
+                         "and on,",
+                         "and on,",
+                         "and on,",
+                         "and on,",
+                         "and on,",
+                         "and on,",
+                         "and on,",
+                         "and on,",
+                         "and on.",
+                         ""};
+
 // Text around a heading line: a paragraph before, and one after, so it stands alone.
 Lines with_text(const Lines& headings) {
     Lines lines{"A Book", ""};
     for (const auto& h : headings) {
-        lines.insert(lines.end(), {h, "", "Some text of the chapter that runs on,", "and on.", ""});
+        lines.insert(lines.end(), {h, ""});
+        lines.insert(lines.end(), kChapterText.begin(), kChapterText.end());
     }
     return lines;
 }
@@ -277,7 +292,8 @@ TEST(WholeBookAnswer, SuggestedFromWhereTheNamesStand) {
         Lines lines;
         std::int64_t answer;
     };
-    const Lines paragraph{"It was a long paragraph of text", "that runs over two lines.", ""};
+    Lines paragraph{"It was a long paragraph of text", "that runs over two lines."};
+    paragraph.insert(paragraph.end(), kChapterText.begin(), kChapterText.end());
     const auto book = [&](const std::vector<Lines>& chapters) {
         Lines lines{"Title", ""};
         for (const auto& c : chapters) {

@@ -281,6 +281,8 @@ TEST_F(MainWindowTest, WholeBookConvertsEveryLineAndIsRemembered) {
     EXPECT_TRUE(dialogs_.messages.empty());
     EXPECT_EQ(output_list(), (QStringList{"Contents.html", "FrontMatter.html", "Book1Chapter1.html",
                                           "Book1Chapter2.html"}));
+    // After the run the status bar shows what was found.
+    EXPECT_EQ(panel("StatusBar1", 1), "chapters: \"--heading\" x 2");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // The next start comes back with both.

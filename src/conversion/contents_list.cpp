@@ -1,0 +1,190 @@
+#include "conversion/contents_list.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "conversion/heading_words.h"
+#include "conversion/headings.h"
+#include "io/text.h"
+#include "io/utf8.h"
+
+namespace bookloom {
+namespace {
+
+// Blank lines that end a contents list once it has entries.
+constexpr std::size_t kListEndBlanks = 3;
+// Longer lines are text, not entries or titles.
+constexpr std::size_t kLongestEntry = 120;
+
+bool blank(std::span<const std::string_view> lines, std::size_t i) {
+    return i >= lines.size() || trim_blanks(lines[i]).empty();
+}
+
+bool is_number_word(std::string_view word) {
+    if (word.empty()) return false;
+    if (std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return true;
+    }
+    return std::all_of(word.begin(), word.end(), [](char c) {
+        return c == 'I' || c == 'V' || c == 'X' || c == 'L' || c == 'C' || c == 'D' || c == 'M';
+    });
+}
+
+}  // namespace
+
+std::string contents_key(std::string_view line) {
+    const std::string folded = fold(decode_line(trim_blanks(line)));
+    // Words of letters and digits only, one blank apart; marks, quotes, dashes and leaders drop
+    // out. Built in one pass: a contents list may have thousands of entries.
+    std::string key;
+    key.reserve(folded.size());
+    std::size_t first_end = std::string::npos;  // where the first word ends
+    std::size_t last_start = 0;                 // where the last word starts
+    std::size_t words = 0;
+    bool in_word = false;
+    std::size_t i = 0;
+    while (i < folded.size()) {
+        const char32_t c = next_code_point(folded, i);
+        if (is_letter(c) || (c >= U'0' && c <= U'9')) {
+            if (!in_word) {
+                if (!key.empty()) key += ' ';
+                if (words == 1) first_end = key.size() - 1;
+                last_start = key.size();
+                ++words;
+                in_word = true;
+            }
+            append_utf8(key, c);
+        } else if (c != U'\'' && c != U'\u2019') {  // "Mowgli's" and "MOWGLI’S" meet
+            in_word = false;
+        }
+    }
+    // Without a leading number ("1. --", "XII.") and a trailing page number.
+    if (words >= 2 && std::isdigit(static_cast<unsigned char>(key[last_start])) &&
+        is_number_word(std::string_view(key).substr(last_start))) {
+        key.resize(last_start - 1);
+        --words;
+    }
+    if (words >= 2 && first_end != std::string::npos &&
+        is_number_word(std::string_view(key).substr(0, first_end))) {
+        key.erase(0, first_end + 1);
+    }
+    return key;
+}
+
+ContentsEvidence find_contents_evidence(std::span<const std::string_view> lines,
+                                        std::size_t text_end) {
+    ContentsEvidence evidence;
+    std::size_t heading = text_end;
+    for (std::size_t i = 0; i < text_end; ++i) {
+        const std::string_view t = trim_blanks(lines[i]);
+        if (t.empty() || t.size() > 60 || !blank(lines, i + 1) || (i > 0 && !blank(lines, i - 1))) {
+            continue;
+        }
+        if (is_contents_heading(fold(decode_line(t)))) {
+            heading = i;
+            break;
+        }
+    }
+    if (heading == text_end) return evidence;
+
+    struct Entry {
+        std::string key;
+        bool numbered = false;  // a heading of its own kind ("Canto I.")
+        int number = 0;
+    };
+    // The list's lines: up to a few blank lines once it has begun, or a line of text.
+    std::vector<std::size_t> list_lines;
+    std::size_t blanks = 0;
+    std::size_t end = heading + 1;
+    for (std::size_t i = heading + 1; i < text_end; ++i) {
+        const std::string_view t = trim_blanks(lines[i]);
+        if (t.empty()) {
+            if (++blanks >= kListEndBlanks && !list_lines.empty()) break;
+            continue;
+        }
+        blanks = 0;
+        if (t.size() > kLongestEntry) break;
+        list_lines.push_back(i);
+        end = i + 1;
+    }
+    // Where most entries have a blank line after them, an entry that wraps runs on over the
+    // lines below it; otherwise each line is an entry.
+    std::size_t spaced = 0;
+    for (const std::size_t i : list_lines) spaced += blank(lines, i + 1) ? 1 : 0;
+    const bool wrapped_entries = 2 * spaced > list_lines.size();
+    std::vector<Entry> entries;
+    for (std::size_t k = 0; k < list_lines.size(); ++k) {
+        const std::size_t i = list_lines[k];
+        if (wrapped_entries && k > 0 && list_lines[k - 1] + 1 == i) continue;
+        const std::string_view t = trim_blanks(lines[i]);
+        const auto as_heading = classify_heading(t);
+        Entry entry{contents_key(t), false, 0};
+        if (as_heading && as_heading->rank != HeadingRank::Unit) {
+            entry.numbered = true;
+            entry.number = as_heading->number;
+        }
+        if (!entry.key.empty()) entries.push_back(std::move(entry));
+    }
+    evidence.first = heading;
+    evidence.end = end;
+    if (entries.empty()) return evidence;
+
+    std::size_t longest = 0;
+    std::unordered_map<std::string_view, std::size_t> wanted;  // key -> its number
+    wanted.reserve(entries.size());
+    for (const auto& e : entries) {
+        if (!e.numbered) wanted.emplace(e.key, wanted.size());
+        longest = std::max(longest, e.key.size());
+    }
+    // Every line of its own outside the list whose key an entry has, as (key, line) in book
+    // order within each key.
+    std::vector<std::pair<std::size_t, std::size_t>> places;
+    for (std::size_t k = 0; k < text_end; ++k) {
+        if (k >= heading && k < end) continue;
+        const std::string_view t = trim_blanks(lines[k]);
+        if (t.empty() || t.size() > 2 * longest + 16) continue;
+        if (!(k == 0 || blank(lines, k - 1)) && !blank(lines, k + 1)) continue;
+        const auto found = wanted.find(contents_key(t));
+        if (found != wanted.end()) places.emplace_back(found->second, k);
+    }
+    std::sort(places.begin(), places.end());
+    // Each entry at its first place after the one before: the book follows its list, which
+    // stands before the text or after it.
+    std::size_t after = heading < text_end / 2 ? end - 1 : 0;
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+        if (entries[e].numbered) continue;
+        const std::size_t id = wanted.find(entries[e].key)->second;
+        const auto at = std::upper_bound(places.begin(), places.end(), std::make_pair(id, after));
+        if (at == places.end() || at->first != id) continue;
+        const std::size_t line = at->second;
+        // A title listed over chapters numbered from 1 again heads a part ("INFERNO").
+        const bool part =
+            e + 1 < entries.size() && entries[e + 1].numbered && entries[e + 1].number == 1;
+        evidence.titles.push_back({line, part});
+        after = line;
+    }
+    // A title with no text before the next one names a group of them ("WALDEN" over its
+    // chapters), not a chapter.
+    std::vector<ContentsEvidence::Title> kept;
+    for (std::size_t k = 0; k < evidence.titles.size(); ++k) {
+        const auto& title = evidence.titles[k];
+        if (!title.part && k + 1 < evidence.titles.size()) {
+            bool text = false;
+            for (std::size_t j = title.line + 1; j < evidence.titles[k + 1].line && !text; ++j) {
+                text = !blank(lines, j);
+            }
+            if (!text) continue;
+        }
+        kept.push_back(title);
+    }
+    evidence.titles = std::move(kept);
+    // One title over a run of chapters is the front matter's last item, not a level of parts.
+    const auto parts = std::count_if(evidence.titles.begin(), evidence.titles.end(),
+                                     [](const ContentsEvidence::Title& t) { return t.part; });
+    if (parts < 2) {
+        for (auto& title : evidence.titles) title.part = false;
+    }
+    return evidence;
+}
+
+}  // namespace bookloom

@@ -1,0 +1,304 @@
+#include "conversion/heading_words.h"
+
+#include <unordered_map>
+#include <vector>
+
+#include "io/utf8.h"
+
+namespace bookloom {
+namespace {
+
+// clang-format off
+constexpr LanguageWords kLanguages[] = {
+    {"en", "English", "CHAPTER SCENE LETTER ADVENTURE STAVE CANTO", "BOOK VOLUME PART ACT",
+     "PROLOGUE EPILOGUE AFTERWORD FOOTNOTES", "END FINIS THE_END", "CONTENTS TABLE_OF_CONTENTS", "",
+     {"", "ONE FIRST", "TWO SECOND", "THREE THIRD", "FOUR FOURTH", "FIVE FIFTH", "SIX SIXTH",
+      "SEVEN SEVENTH", "EIGHT EIGHTH", "NINE NINTH", "TEN TENTH", "ELEVEN ELEVENTH",
+      "TWELVE TWELFTH", "THIRTEEN THIRTEENTH", "FOURTEEN FOURTEENTH", "FIFTEEN FIFTEENTH",
+      "SIXTEEN SIXTEENTH", "SEVENTEEN SEVENTEENTH", "EIGHTEEN EIGHTEENTH", "NINETEEN NINETEENTH",
+      "TWENTY TWENTIETH"}},
+    {"de", "German", "KAPITEL SZENE AUFTRITT BRIEF GESANG", "BUCH BAND TEIL AKT", "EPILOG",
+     "ENDE NACHWORT", "INHALT INHALTSVERZEICHNIS", "E ES ER EN",
+     {"", "EINS ERST*", "ZWEI ZWEIT*", "DREI DRITT*", "VIER VIERT*", "FÜNF FÜNFT*", "SECHS SECHST*",
+      "SIEBEN SIEBT* SIEBENT*", "ACHT ACHT*", "NEUN NEUNT*", "ZEHN ZEHNT*", "ELF ELFT*",
+      "ZWÖLF ZWÖLFT*", "DREIZEHN DREIZEHNT*", "VIERZEHN VIERZEHNT*", "FÜNFZEHN FÜNFZEHNT*",
+      "SECHZEHN SECHZEHNT*", "SIEBZEHN SIEBZEHNT* SIEBENZEHNT*", "ACHTZEHN ACHTZEHNT*",
+      "NEUNZEHN NEUNZEHNT*", "ZWANZIG ZWANZIGST*"}},
+    {"fr", "French", "CHAPITRE SCÈNE LETTRE CHANT", "LIVRE TOME VOLUME PARTIE ACTE", "ÉPILOGUE",
+     "FIN", "TABLE_DES_MATIÈRES TABLE", "",
+     {"", "UN UNE PREMIER PREMIÈRE", "DEUX DEUXIÈME SECOND SECONDE", "TROIS TROISIÈME",
+      "QUATRE QUATRIÈME", "CINQ CINQUIÈME", "SIX SIXIÈME", "SEPT SEPTIÈME", "HUIT HUITIÈME",
+      "NEUF NEUVIÈME", "DIX DIXIÈME", "ONZE ONZIÈME", "DOUZE DOUZIÈME", "TREIZE TREIZIÈME",
+      "QUATORZE QUATORZIÈME", "QUINZE QUINZIÈME", "SEIZE SEIZIÈME", "DIX-SEPT DIX-SEPTIÈME",
+      "DIX-HUIT DIX-HUITIÈME", "DIX-NEUF DIX-NEUVIÈME", "VINGT VINGTIÈME"}},
+    {"es", "Spanish", "CAPÍTULO ESCENA CARTA CANTO", "LIBRO TOMO VOLUMEN PARTE ACTO JORNADA",
+     "EPÍLOGO", "FIN FINIS", "ÍNDICE", "O A",
+     {"", "UNO UNA PRIMER PRIMER*", "DOS SEGUND*", "TRES TERCER TERCER*", "CUATRO CUART*",
+      "CINCO QUINT*", "SEIS SEXT*", "SIETE SÉPTIM* SÉTIM*", "OCHO OCTAV*", "NUEVE NOVEN* NON*",
+      "DIEZ DÉCIM*", "ONCE UNDÉCIM* ONCEN*", "DOCE DUODÉCIM* DOCEN*", "TRECE DECIMOTERCER*",
+      "CATORCE DECIMOCUART*", "QUINCE DECIMOQUINT*", "DIECISÉIS DECIMOSEXT*",
+      "DIECISIETE DECIMOSÉPTIM*", "DIECIOCHO DECIMOCTAV*", "DIECINUEVE DECIMONOVEN*",
+      "VEINTE VIGÉSIM*"}},
+    {"it", "Italian", "CAPITOLO SCENA LETTERA CANTO", "LIBRO TOMO VOLUME PARTE ATTO", "EPILOGO",
+     "FINE", "INDICE", "O A",
+     {"", "UNO UNA PRIM*", "DUE SECOND*", "TRE TERZ*", "QUATTRO QUART*", "CINQUE QUINT*",
+      "SEI SEST*", "SETTE SETTIM*", "OTTO OTTAV*", "NOVE NON*", "DIECI DECIM*",
+      "UNDICI UNDICESIM* DECIMOPRIM*", "DODICI DODICESIM* DECIMOSECOND*",
+      "TREDICI TREDICESIM* DECIMOTERZ*", "QUATTORDICI QUATTORDICESIM* DECIMOQUART*",
+      "QUINDICI QUINDICESIM* DECIMOQUINT*", "SEDICI SEDICESIM* DECIMOSEST*",
+      "DICIASSETTE DICIASSETTESIM* DECIMOSETTIM*", "DICIOTTO DICIOTTESIM* DECIMOTTAV*",
+      "DICIANNOVE DICIANNOVESIM* DECIMONON*", "VENTI VENTESIM* VIGESIM*"}},
+    {"pt", "Portuguese", "CAPÍTULO CENA CARTA CANTO", "LIVRO TOMO VOLUME PARTE ACTO ATO",
+     "EPÍLOGO CONCLUSÃO", "FIM", "ÍNDICE SUMÁRIO", "O A",
+     {"", "UM UMA PRIMEIR*", "DOIS DUAS SEGUND*", "TRÊS TERCEIR*", "QUATRO QUART*",
+      "CINCO QUINT*", "SEIS SEXT*", "SETE SÉTIM*", "OITO OITAV*", "NOVE NON*", "DEZ DÉCIM*",
+      "ONZE UNDÉCIM*", "DOZE DUODÉCIM*", "TREZE", "CATORZE QUATORZE", "QUINZE",
+      "DEZESSEIS DEZASSEIS", "DEZESSETE DEZASSETE", "DEZOITO", "DEZENOVE DEZANOVE",
+      "VINTE VIGÉSIM*"}},
+    {"nl", "Dutch", "HOOFDSTUK TONEEL BRIEF ZANG", "BOEK DEEL BEDRIJF", "EPILOOG", "EINDE",
+     "INHOUD", "",
+     {"", "EEN EERSTE", "TWEE TWEEDE", "DRIE DERDE", "VIER VIERDE", "VIJF VYF VIJFDE VYFDE",
+      "ZES ZESDE", "ZEVEN ZEVENDE", "ACHT ACHTSTE", "NEGEN NEGENDE", "TIEN TIENDE", "ELF ELFDE",
+      "TWAALF TWAALFDE", "DERTIEN DERTIENDE", "VEERTIEN VEERTIENDE",
+      "VIJFTIEN VYFTIEN VIJFTIENDE VYFTIENDE", "ZESTIEN ZESTIENDE", "ZEVENTIEN ZEVENTIENDE",
+      "ACHTTIEN ACHTTIENDE", "NEGENTIEN NEGENTIENDE", "TWINTIG TWINTIGSTE"}},
+    {"pl", "Polish", "ROZDZIAŁ SCENA LIST PIEŚŃ", "KSIĘGA TOM CZĘŚĆ AKT", "EPILOG", "KONIEC",
+     "SPIS_RZECZY SPIS_TREŚCI", "Y A E",
+     {"", "JEDEN JEDNA PIERWSZ*", "DWA DWIE DRUGI DRUGA DRUGIE", "TRZY TRZECI TRZECIA TRZECIE", "CZTERY CZWART*",
+      "PIĘĆ PIĄT*", "SZEŚĆ SZÓST*", "SIEDEM SIÓDM*", "OSIEM ÓSM*", "DZIEWIĘĆ DZIEWIĄT*",
+      "DZIESIĘĆ DZIESIĄT*", "JEDENAŚCIE JEDENAST*", "DWANAŚCIE DWUNAST*", "TRZYNAŚCIE TRZYNAST*",
+      "CZTERNAŚCIE CZTERNAST*", "PIĘTNAŚCIE PIĘTNAST*", "SZESNAŚCIE SZESNAST*",
+      "SIEDEMNAŚCIE SIEDEMNAST*", "OSIEMNAŚCIE OSIEMNAST*", "DZIEWIĘTNAŚCIE DZIEWIĘTNAST*",
+      "DWADZIEŚCIA DWUDZIEST*"}},
+    {"eo", "Esperanto", "ĈAPITRO SCENO LETERO KANTO", "LIBRO VOLUMO PARTO AKTO", "EPILOGO",
+     "FINO", "ENHAVO", "",
+     {"", "UNU UNUA", "DU DUA", "TRI TRIA", "KVAR KVARA", "KVIN KVINA", "SES SESA", "SEP SEPA",
+      "OK OKA", "NAŬ NAŬA", "DEK DEKA", "DEK-UNU DEK-UNUA", "DEK-DU DEK-DUA", "DEK-TRI DEK-TRIA",
+      "DEK-KVAR DEK-KVARA", "DEK-KVIN DEK-KVINA", "DEK-SES DEK-SESA", "DEK-SEP DEK-SEPA",
+      "DEK-OK DEK-OKA", "DEK-NAŬ DEK-NAŬA", "DUDEK DUDEKA"}},
+    {"sv", "Swedish", "KAPITLET KAPITEL SCEN BREV SÅNG", "BOK BAND DEL AKT", "EPILOG", "SLUT",
+     "INNEHÅLL", "",
+     {"", "ETT FÖRSTA", "TVÅ ANDRA", "TRE TREDJE", "FYRA FJÄRDE", "FEM FEMTE", "SEX SJÄTTE",
+      "SJU SJUNDE", "ÅTTA ÅTTONDE", "NIO NIONDE", "TIO TIONDE", "ELVA ELFTE", "TOLV TOLFTE",
+      "TRETTON TRETTONDE", "FJORTON FJORTONDE", "FEMTON FEMTONDE", "SEXTON SEXTONDE",
+      "SJUTTON SJUTTONDE", "ARTON ARTONDE", "NITTON NITTONDE", "TJUGO TJUGONDE"}},
+    {"da", "Danish", "KAPITEL SCENE BREV SANG", "BOG BIND DEL AKT", "EPILOG", "SLUT",
+     "INDHOLD", "",
+     {"", "ET FØRSTE", "TO ANDEN ANDET", "TRE TREDJE", "FIRE FJERDE", "FEM FEMTE", "SEKS SJETTE",
+      "SYV SYVENDE", "OTTE OTTENDE", "NI NIENDE", "TI TIENDE", "ELLEVE ELLEVTE", "TOLV TOLVTE",
+      "TRETTEN TRETTENDE", "FJORTEN FJORTENDE", "FEMTEN FEMTENDE", "SEKSTEN SEKSTENDE",
+      "SYTTEN SYTTENDE", "ATTEN ATTENDE", "NITTEN NITTENDE", "TYVE TYVENDE"}},
+    {"no", "Norwegian", "KAPITTEL SCENE BREV SANG", "BOK BIND DEL AKT", "EPILOG", "SLUTT",
+     "INNHOLD", "",
+     {"", "FØRSTE", "ANNEN ANDRE", "TREDJE", "FJERDE", "FEMTE", "SJETTE", "SJU SJUENDE",
+      "ÅTTE ÅTTENDE", "NIENDE", "TIENDE", "ELLEVTE", "TOLVTE", "TRETTENDE", "FJORTENDE",
+      "FEMTENDE", "SEKSTENDE", "SYTTENDE", "ATTENDE", "NITTENDE", "TJUE TJUENDE"}},
+    {"fi", "Finnish", "LUKU KOHTAUS KIRJE LAULU", "KIRJA OSA NÄYTÖS", "EPILOGI", "LOPPU",
+     "SISÄLLYS SISÄLLYSLUETTELO", "",
+     {"", "YKSI ENSIMMÄINEN", "KAKSI TOINEN", "KOLME KOLMAS", "NELJÄ NELJÄS", "VIISI VIIDES",
+      "KUUSI KUUDES", "SEITSEMÄN SEITSEMÄS", "KAHDEKSAN KAHDEKSAS", "YHDEKSÄN YHDEKSÄS",
+      "KYMMENEN KYMMENES", "YKSITOISTA YHDESTOISTA", "KAKSITOISTA KAHDESTOISTA",
+      "KOLMETOISTA KOLMASTOISTA", "NELJÄTOISTA NELJÄSTOISTA", "VIISITOISTA VIIDESTOISTA",
+      "KUUSITOISTA KUUDESTOISTA", "SEITSEMÄNTOISTA SEITSEMÄSTOISTA",
+      "KAHDEKSANTOISTA KAHDEKSASTOISTA", "YHDEKSÄNTOISTA YHDEKSÄSTOISTA",
+      "KAKSIKYMMENTÄ KAHDESKYMMENES"}},
+    {"ru", "Russian", "ГЛАВА СЦЕНА ЯВЛЕНИЕ ПИСЬМО ПЕСНЬ", "КНИГА ТОМ ЧАСТЬ ДЕЙСТВИЕ", "ЭПИЛОГ",
+     "КОНЕЦ", "ОГЛАВЛЕНИЕ СОДЕРЖАНИЕ", "ЫЙ ИЙ ОЙ АЯ ЬЯ ОЕ ЬЕ",
+     {"", "ОДИН ОДНА ПЕРВ*", "ДВА ДВЕ ВТОР*", "ТРИ ТРЕТ*", "ЧЕТЫРЕ ЧЕТВЁРТ*", "ПЯТЬ ПЯТ*",
+      "ШЕСТЬ ШЕСТ*", "СЕМЬ СЕДЬМ*", "ВОСЕМЬ ВОСЬМ*", "ДЕВЯТЬ ДЕВЯТ*", "ДЕСЯТЬ ДЕСЯТ*",
+      "ОДИННАДЦАТЬ ОДИННАДЦАТ*", "ДВЕНАДЦАТЬ ДВЕНАДЦАТ*", "ТРИНАДЦАТЬ ТРИНАДЦАТ*",
+      "ЧЕТЫРНАДЦАТЬ ЧЕТЫРНАДЦАТ*", "ПЯТНАДЦАТЬ ПЯТНАДЦАТ*", "ШЕСТНАДЦАТЬ ШЕСТНАДЦАТ*",
+      "СЕМНАДЦАТЬ СЕМНАДЦАТ*", "ВОСЕМНАДЦАТЬ ВОСЕМНАДЦАТ*", "ДЕВЯТНАДЦАТЬ ДЕВЯТНАДЦАТ*",
+      "ДВАДЦАТЬ ДВАДЦАТ*"}},
+    // Chinese and Japanese head chapters with a frame around a number (第十回); the frame
+    // characters stand here as the words.
+    {"zh", "Chinese", "章 回 節 节 篇", "卷 部 集 編 编", "楔子 序章 尾聲 尾声 後記 后记", "終 终 完",
+     "目錄 目录", "", {}},
+    {"ja", "Japanese", "章 話 节", "巻 部 編", "序章 終章 あとがき", "終 完", "目次", "", {}},
+};
+// clang-format on
+
+template <typename F>
+void each_word(std::string_view list, F&& f) {
+    while (!list.empty()) {
+        const std::size_t end = std::min(list.find(' '), list.size());
+        if (end > 0) f(list.substr(0, end));
+        list.remove_prefix(std::min(end + 1, list.size()));
+    }
+}
+
+std::string phrase(std::string_view word) {
+    std::string out = fold(word);
+    for (char& c : out) {
+        if (c == '_') c = ' ';
+    }
+    return out;
+}
+
+struct Tables {
+    std::unordered_map<std::string, WordMeaning> words;
+    std::unordered_map<std::string, NumberMeaning> numbers;
+    std::vector<std::string> contents;
+
+    Tables() {
+        for (const auto& lang : kLanguages) {
+            const auto add = [&](std::string_view list, WordKind kind) {
+                each_word(list, [&](std::string_view w) {
+                    if (kind == WordKind::Contents) contents.push_back(phrase(w));
+                    words.emplace(phrase(w), WordMeaning{kind, lang.code});
+                });
+            };
+            add(lang.chapters, WordKind::Chapter);
+            add(lang.parts, WordKind::Part);
+            add(lang.units, WordKind::Unit);
+            add(lang.ends, WordKind::End);
+            add(lang.contents, WordKind::Contents);
+            for (int n = 1; n < static_cast<int>(lang.numbers.size()); ++n) {
+                each_word(lang.numbers[static_cast<std::size_t>(n)], [&](std::string_view w) {
+                    if (w.ends_with('*')) {
+                        const std::string stem = fold(w.substr(0, w.size() - 1));
+                        each_word(lang.endings, [&](std::string_view e) {
+                            numbers.emplace(stem + fold(e), NumberMeaning{n, lang.code});
+                        });
+                    } else {
+                        numbers.emplace(fold(w), NumberMeaning{n, lang.code});
+                    }
+                });
+            }
+        }
+    }
+};
+
+const Tables& tables() {
+    static const Tables t;
+    return t;
+}
+
+}  // namespace
+
+std::span<const LanguageWords> heading_languages() { return kLanguages; }
+
+std::optional<WordMeaning> heading_word(std::string_view folded) {
+    const auto& t = tables();
+    const auto found = t.words.find(std::string(folded));
+    if (found == t.words.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<NumberMeaning> number_word(std::string_view folded) {
+    const auto& t = tables();
+    const auto found = t.numbers.find(std::string(folded));
+    if (found == t.numbers.end()) return std::nullopt;
+    return found->second;
+}
+
+bool is_contents_heading(std::string_view folded_line) {
+    while (!folded_line.empty() &&
+           (folded_line.back() == '.' || folded_line.back() == ':' || folded_line.back() == ' ')) {
+        folded_line.remove_suffix(1);
+    }
+    for (const auto& c : tables().contents) {
+        if (folded_line == c) return true;
+        // "TABLE DES MATIERES DU PREMIER VOLUME", "INDICE DEI CAPITOLI"
+        if (folded_line.starts_with(c) && folded_line.size() > c.size() &&
+            folded_line[c.size()] == ' ' && c.size() >= 6 && folded_line.size() <= 60) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int chinese_number(std::string_view utf8) {
+    if (utf8.empty()) return 0;
+    std::int64_t total = 0;
+    std::int64_t section = 0;  // below 10000
+    std::int64_t digit = -1;
+    bool any = false;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const char32_t c = next_code_point(utf8, i);
+        int d = -1;
+        switch (c) {
+            case U'〇':
+            case U'零':
+                d = 0;
+                break;
+            case U'一':
+            case U'壹':
+                d = 1;
+                break;
+            case U'二':
+            case U'两':
+            case U'兩':
+            case U'貳':
+                d = 2;
+                break;
+            case U'三':
+            case U'參':
+                d = 3;
+                break;
+            case U'四':
+            case U'肆':
+                d = 4;
+                break;
+            case U'五':
+            case U'伍':
+                d = 5;
+                break;
+            case U'六':
+            case U'陸':
+                d = 6;
+                break;
+            case U'七':
+            case U'柒':
+                d = 7;
+                break;
+            case U'八':
+            case U'捌':
+                d = 8;
+                break;
+            case U'九':
+            case U'玖':
+                d = 9;
+                break;
+            default:
+                break;
+        }
+        if (c >= U'0' && c <= U'9') d = static_cast<int>(c - U'0');
+        if (c >= U'０' && c <= U'９') d = static_cast<int>(c - U'０');
+        if (d >= 0) {
+            // Digits written one after another ("一〇八", "108") read positionally.
+            digit = digit >= 0 ? digit * 10 + d : d;
+            if (digit > 1'000'000'000) return 0;
+            any = true;
+            continue;
+        }
+        std::int64_t unit = 0;
+        if (c == U'十' || c == U'拾') unit = 10;
+        if (c == U'百' || c == U'佰') unit = 100;
+        if (c == U'千' || c == U'仟') unit = 1000;
+        if (c == U'萬' || c == U'万') unit = 10000;
+        if (unit == 0) return 0;
+        any = true;
+        if (unit == 10000) {
+            total = (total + section + std::max<std::int64_t>(digit, 0)) * 10000;
+            section = 0;
+        } else {
+            section += (digit < 0 ? 1 : digit) * unit;
+        }
+        digit = -1;
+    }
+    const std::int64_t value = total + section + std::max<std::int64_t>(digit, 0);
+    if (!any || value <= 0 || value > 1'000'000'000) return 0;
+    return static_cast<int>(value);
+}
+
+std::string_view language_code(std::string_view name) {
+    const std::string folded = fold(name);
+    for (const auto& lang : kLanguages) {
+        if (folded == fold(lang.name) || folded == fold(lang.code)) return lang.code;
+    }
+    return {};
+}
+
+}  // namespace bookloom

@@ -1,0 +1,144 @@
+#include "io/utf8.h"
+
+#include <array>
+
+namespace bookloom {
+namespace {
+
+// windows-1252 0x80..0x9F; the five unassigned bytes stand for themselves.
+constexpr std::array<char32_t, 32> kCp1252High = {
+    0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+
+// Base capitals of U+00C0..U+00FF and U+0100..U+017F, one entry per code point.
+constexpr std::array<std::string_view, 64> kLatin1Base = {
+    "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I",  "I",
+    "D", "N", "O", "O", "O", "O", "O",  "",  "O", "U", "U", "U", "U", "Y", "TH", "SS",
+    "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I",  "I",
+    "D", "N", "O", "O", "O", "O", "O",  "",  "O", "U", "U", "U", "U", "Y", "TH", "Y"};
+constexpr std::string_view kLatinExtABase =
+    "AAAAAACCCCCCCCDDDDEEEEEEEEEEGGGGGGGGHHHHIIIIIIIIIIJJJJKKKLLLLLLLLLLNNNNNNNNNOOOOOOOORRRRRRSS"
+    "SSSSSSTTTTTTUUUUUUUUUUUUWWYYYZZZZZZS";
+
+bool is_continuation(unsigned char c) { return (c & 0xC0u) == 0x80u; }
+
+}  // namespace
+
+char32_t next_code_point(std::string_view text, std::size_t& i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+        ++i;
+        return c;
+    }
+    std::size_t extra = 0;
+    char32_t code = 0;
+    char32_t min = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        extra = 1, code = c & 0x1Fu, min = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        extra = 2, code = c & 0x0Fu, min = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        extra = 3, code = c & 0x07u, min = 0x10000;
+    }
+    bool valid = extra > 0;
+    for (std::size_t k = 1; valid && k <= extra; ++k) {
+        if (i + k >= text.size()) {
+            valid = false;
+            break;
+        }
+        const auto d = static_cast<unsigned char>(text[i + k]);
+        if (!is_continuation(d)) valid = false;
+        code = (code << 6) | (d & 0x3Fu);
+    }
+    if (valid && code >= min && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
+        i += extra + 1;
+        return code;
+    }
+    ++i;
+    return c < 0xA0 ? kCp1252High[c - 0x80] : c;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string decode_line(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) append_utf8(out, next_code_point(bytes, i));
+    return out;
+}
+
+bool is_cjk(char32_t c) {
+    return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x9FFF) ||
+           (c >= 0xF900 && c <= 0xFAFF);
+}
+
+bool is_upper(char32_t c) {
+    if (c < 0x80) return c >= 'A' && c <= 'Z';
+    if (c >= 0xC0 && c <= 0xDE) return c != 0xD7;
+    if (c >= 0x100 && c <= 0x137) return c % 2 == 0;
+    if (c >= 0x139 && c <= 0x148) return c % 2 == 1;
+    if (c >= 0x14A && c <= 0x177) return c % 2 == 0;
+    if (c == 0x178) return true;
+    if (c >= 0x179 && c <= 0x17E) return c % 2 == 1;
+    if (c >= 0x391 && c <= 0x3A9) return c != 0x3A2;
+    return c >= 0x400 && c <= 0x42F;
+}
+
+bool is_lower(char32_t c) {
+    if (c < 0x80) return c >= 'a' && c <= 'z';
+    if (c >= 0xDF && c <= 0xFF) return c != 0xF7;
+    if (c >= 0x100 && c <= 0x17F) return !is_upper(c);
+    if (c >= 0x3AC && c <= 0x3CE) return true;
+    return c >= 0x430 && c <= 0x45F;
+}
+
+bool is_letter(char32_t c) { return is_upper(c) || is_lower(c) || is_cjk(c); }
+
+std::string fold(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const char32_t c = next_code_point(utf8, i);
+        if (c < 0x80) {
+            out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        } else if (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7) {
+            out += kLatin1Base[c - 0xC0];
+        } else if (c == 0x152 || c == 0x153) {
+            out += "OE";
+        } else if (c >= 0x100 && c <= 0x17F) {
+            out += kLatinExtABase[c - 0x100];
+        } else if (c >= 0x430 && c <= 0x44F) {
+            append_utf8(out, c - 0x20);
+        } else if (c == 0x401 || c == 0x451) {
+            append_utf8(out, 0x415);  // Ё reads as Е, as most texts print it
+        } else if (c >= 0x450 && c <= 0x45F) {
+            append_utf8(out, c - 0x50);
+        } else if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) {
+            append_utf8(out, c - 0x20);
+        } else {
+            append_utf8(out, c);
+        }
+    }
+    return out;
+}
+
+}  // namespace bookloom

@@ -1,0 +1,242 @@
+// Whole-book detection on small books of each layout: what a reader takes for the chapters, the
+// scheme reported, and the book's language.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "conversion/contents_list.h"
+#include "conversion/conversion.h"
+#include "conversion/conversion_fixture.h"
+#include "conversion/whole_book.h"
+#include "io/text.h"
+
+namespace bookloom {
+namespace {
+
+using Lines = std::vector<std::string>;
+using testing::crlf_text;
+
+// A chapter's worth of prose below a heading.
+void add_chapter(Lines& lines, const std::string& heading, std::size_t text_lines = 12) {
+    lines.insert(lines.end(), {heading, ""});
+    for (std::size_t n = 0; n < text_lines; ++n) lines.emplace_back("Prose that runs on and on,");
+    lines.emplace_back("");
+}
+
+struct Found {
+    std::string text;
+    std::vector<std::string_view> lines;
+    HeadingLayout layout;
+    WholeBookPlan plan;
+
+    explicit Found(const Lines& book, const std::vector<std::string>& patterns = {})
+        : text(crlf_text(book)), lines(split_lines(text)) {
+        HeadingPatterns compiled;
+        EXPECT_FALSE(compiled.compile(patterns));
+        layout = find_headings(lines, compiled);
+        plan = plan_whole_book(lines, layout, suggest_answer(lines, layout));
+    }
+    [[nodiscard]] Lines chapters() const {
+        Lines out;
+        for (const auto& c : layout.chapters) out.emplace_back(trim_blanks(lines[c.line]));
+        return out;
+    }
+    [[nodiscard]] Lines parts() const {
+        Lines out;
+        for (const auto& p : layout.parts) out.emplace_back(trim_blanks(lines[p.line]));
+        return out;
+    }
+    // Every non-blank line on exactly one page.
+    void expect_every_line_once() const {
+        std::vector<int> seen(lines.size(), 0);
+        for (const auto& page : plan.pages) {
+            for (std::size_t i = page.first; i < page.end; ++i) ++seen[i];
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (!trim_blanks(lines[i]).empty()) {
+                EXPECT_EQ(seen[i], 1) << "line " << i;
+            }
+        }
+    }
+};
+
+TEST(HeadingScheme, ATitleOnlyBookIsSplitAtTheTitlesItsContentsListNames) {
+    Lines book{"Fairy Tales",     "", "", "CONTENTS", "", "     The Fir Tree", "     The Red Shoes",
+               "     “The Bell”", "", "", "",         ""};
+    add_chapter(book, "THE FIR TREE");
+    // A short line of its own that the list does not name is text.
+    add_chapter(book, "Winter came.");
+    add_chapter(book, "THE RED SHOES");
+    add_chapter(book, "“The Bell”");
+    const Found f(book);
+    EXPECT_EQ(f.chapters(), (Lines{"THE FIR TREE", "THE RED SHOES", "“The Bell”"}));
+    EXPECT_EQ(f.plan.scheme, "chapters: titles from the contents list x 3");
+    f.expect_every_line_once();
+}
+
+TEST(HeadingScheme, ContentsEntriesLoseTheirNumbersPagesAndLeaders) {
+    EXPECT_EQ(contents_key(" 1. -- La familio"), "LA FAMILIO");
+    EXPECT_EQ(contents_key("1. La familio."), "LA FAMILIO");
+    EXPECT_EQ(contents_key("KSIĘGA PIERWSZA  GOSPODARSTWO          5"),
+              "KSIEGA PIERWSZA GOSPODARSTWO");
+    EXPECT_EQ(contents_key("The Shadow ........ 112"), "THE SHADOW");
+    EXPECT_EQ(contents_key("=WALDEN="), "WALDEN");
+    EXPECT_EQ(contents_key("Mowgli’s Brothers"), contents_key("MOWGLI'S BROTHERS"));
+    EXPECT_EQ(contents_key("1910"), "1910");
+}
+
+TEST(HeadingScheme, TitlesListedOverChaptersNumberedAgainArePartsAndRunningTitlesStayBehind) {
+    Lines book{"Title",       "",          "Contents",   "", " INFERNO", " Canto I.", " Canto II.",
+               " PURGATORIO", " Canto I.", " Canto II.", "", "",         "",          ""};
+    for (const char* cantica : {"INFERNO", "PURGATORIO"}) {
+        book.insert(book.end(), {cantica, "", "", ""});
+        for (const char* canto : {"Canto I", "Canto II"}) {
+            // A running title directly above each canto.
+            book.emplace_back(std::string(cantica).substr(0, 1) +
+                              std::string(cantica).substr(1, 3));
+            add_chapter(book, canto);
+        }
+    }
+    const Found f(book);
+    EXPECT_EQ(f.chapters(), (Lines{"Canto I", "Canto II", "Canto I", "Canto II"}));
+    EXPECT_EQ(f.parts(), (Lines{"INFERNO", "PURGATORIO"}));
+    EXPECT_EQ(f.plan.scheme,
+              "chapters: \"Canto <roman>\" x 4, in 2 parts titles from the contents list");
+    f.expect_every_line_once();
+}
+
+TEST(HeadingScheme, OrdinalWordsBeforeTheChapterWordAndTheLanguageTheyShow) {
+    Lines book{"Der Roman", ""};
+    for (const char* h : {"ERSTES KAPITEL", "ZWEITES KAPITEL", "DRITTES KAPITEL"}) {
+        book.insert(book.end(), {h, "", "DER NAME", ""});
+        add_chapter(book, "Es war einmal.");
+    }
+    const Found f(book);
+    EXPECT_EQ(f.chapters(), (Lines{"ERSTES KAPITEL", "ZWEITES KAPITEL", "DRITTES KAPITEL"}));
+    EXPECT_EQ(f.plan.scheme, "chapters: \"<word> KAPITEL\" x 3");
+    EXPECT_EQ(f.plan.language, "de");
+    EXPECT_EQ(suggest_answer(f.lines, f.layout), 2);
+}
+
+TEST(HeadingScheme, NumberFramesHeadChineseChapters) {
+    Lines book{"水滸傳", ""};
+    add_chapter(book, "楔子　張天師祈禳瘟疫");
+    add_chapter(book, "第一回　王教頭私走延安府");
+    add_chapter(book, "第二回　史大郎夜走華陰縣");
+    add_chapter(book, "第三回");
+    // Prose that starts with the frame's mark is no heading.
+    add_chapter(book, "第一件，徑回，");
+    const Found f(book);
+    EXPECT_EQ(f.chapters(), (Lines{"楔子　張天師祈禳瘟疫", "第一回　王教頭私走延安府",
+                                   "第二回　史大郎夜走華陰縣", "第三回"}));
+    EXPECT_EQ(f.plan.scheme, "chapters: \"第<chinese>回\" x 3 + \"楔子\" x 1");
+    EXPECT_EQ(f.plan.language, "zh");
+}
+
+TEST(HeadingScheme, DenseStanzaNumbersAreNotChapters) {
+    const auto stanzas = [](Lines& book) {
+        for (int n = 1; n <= 6; ++n) {
+            book.insert(book.end(), {std::to_string(n), "", "As armas e os barões assinalados",
+                                     "Que da ocidental praia Lusitana", "Por mares nunca de antes",
+                                     "Passaram ainda além da Taprobana,", ""});
+        }
+    };
+    Lines cantos{"Os Lusíadas", ""};
+    for (const char* canto : {"Canto Primeiro", "Canto Segundo"}) {
+        cantos.insert(cantos.end(), {canto, ""});
+        stanzas(cantos);
+    }
+    const Found with_cantos(cantos);
+    EXPECT_EQ(with_cantos.chapters(), (Lines{"Canto Primeiro", "Canto Segundo"}));
+    with_cantos.expect_every_line_once();
+
+    Lines bare{"Poems", ""};
+    stanzas(bare);
+    const Found only_stanzas(bare);
+    EXPECT_TRUE(only_stanzas.chapters().empty());
+    EXPECT_EQ(only_stanzas.plan.scheme, kNothingFound);
+    ASSERT_EQ(only_stanzas.plan.pages.size(), 1u);  // the whole book on one page
+    only_stanzas.expect_every_line_once();
+}
+
+TEST(HeadingScheme, NumbersThatDoNotRunInSequenceAreNotChapters) {
+    Lines book{"L", "", "A Title", ""};  // a series number on the title page
+    add_chapter(book, "I");
+    add_chapter(book, "II");
+    add_chapter(book, "III");
+    add_chapter(book, "57. Zie Noot 37.");  // a numbered note
+    const Found f(book);
+    EXPECT_EQ(f.chapters(), (Lines{"I", "II", "III"}));
+    EXPECT_EQ(f.plan.scheme, "chapters: \"<roman>\" x 3");
+}
+
+TEST(HeadingScheme, NumbersOfAnySizeCount) {
+    Lines book{"Title", ""};
+    for (const char* h : {"CHAPTER 9999", "CHAPTER 10000", "CHAPTER 123456789"}) {
+        add_chapter(book, h);
+    }
+    const Found f(book);
+    EXPECT_EQ(f.chapters(), (Lines{"CHAPTER 9999", "CHAPTER 10000", "CHAPTER 123456789"}));
+    EXPECT_EQ(f.layout.chapters[1].heading.number, 10000);
+}
+
+TEST(HeadingScheme, TheLanguageLineDecidesAndPatternsAreAFamilyOfTheirOwn) {
+    Lines book{"Title: Un livre", "Language: French", ""};
+    add_chapter(book, "CHAPTER 1");
+    add_chapter(book, "CHAPTER 2");
+    add_chapter(book, "~ Interlude ~");
+    const Found f(book, {"^~ "});
+    EXPECT_EQ(f.plan.language, "fr");
+    EXPECT_EQ(f.plan.scheme, "chapters: \"CHAPTER <number>\" x 2 + \"--heading\" x 1");
+}
+
+TEST(HeadingScheme, ABookOfOnlyHeadingsGetsAPagePerHeading) {
+    Lines book;
+    for (int n = 1; n <= 1000; ++n) book.insert(book.end(), {"CHAPTER " + std::to_string(n), ""});
+    const Found f(book);
+    EXPECT_EQ(f.chapters().size(), 1000u);
+    f.expect_every_line_once();
+}
+
+TEST(HeadingScheme, ThousandsOfContentsEntriesAreMatchedInOnePass) {
+    Lines book{"Stories", "", "CONTENTS", ""};
+    constexpr int kStories = 5000;
+    for (int n = 1; n <= kStories; ++n)
+        book.push_back("  The Story of Number " + std::to_string(n) + "x");
+    book.insert(book.end(), {"", "", "", ""});
+    for (int n = 1; n <= kStories; ++n) {
+        add_chapter(book, "The Story of Number " + std::to_string(n) + "x", 2);
+    }
+    const Found f(book);
+    EXPECT_EQ(f.chapters().size(), static_cast<std::size_t>(kStories));
+    f.expect_every_line_once();
+}
+
+TEST(HeadingScheme, AnEightBitBookIsMatchedOnItsCharactersAndItsBytesPassThrough) {
+    Lines book{"Le Livre", ""};
+    add_chapter(book, "CHAPITRE PREMIER");
+    add_chapter(book, "CHAPITRE DEUXI\xC8ME");
+    book.emplace_back("Il \xE9tait une fois.");
+    testing::TempDir dir;
+    testing::write_file(dir.path() / "livre.txt", crlf_text(book));
+    PageStyle style;
+    Book classic;
+    testing::RecordingFrontEnd ui("auto");
+    ui.answer = "0";
+    MemoryOutput pages;
+    ConversionOptions options;
+    options.mode = ConversionMode::WholeBook;
+    options.output = &pages;
+    ASSERT_EQ(run_conversion(classic, style, ui, dir.path().string(), "livre.txt", options),
+              RunOutcome::Complete);
+    EXPECT_EQ(ui.scheme, "chapters: \"CHAPITRE <word>\" x 2");
+    const auto second = pages.pages().find("Book1Chapter2.html");
+    ASSERT_NE(second, pages.pages().end());
+    EXPECT_NE(second->second.find("CHAPITRE DEUXI\xC8ME"), std::string::npos);
+    EXPECT_NE(second->second.find("Il \xE9tait une fois."), std::string::npos);
+    EXPECT_NE(second->second.find("windows-1252"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace bookloom

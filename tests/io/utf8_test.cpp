@@ -1,0 +1,60 @@
+#include "io/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace bookloom {
+namespace {
+
+TEST(Utf8, FoldsToCapitalsWithoutAccentsInLatinAndCyrillic) {
+    struct Case {
+        const char* text;
+        const char* folded;
+    };
+    const Case cases[] = {
+        {"Première", "PREMIERE"}, {"KSIĘGA PIÉRWSZA.", "KSIEGA PIERWSZA."},
+        {"ĉapitro", "CAPITRO"},   {"fünftes", "FUNFTES"},
+        {"Œuvre", "OEUVRE"},      {"Straße", "STRASSE"},
+        {"глава", "ГЛАВА"},       {"Ёлка", "ЕЛКА"},
+        {"第十回", "第十回"},     {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fold(c.text), c.folded) << c.text;
+}
+
+TEST(Utf8, LetterAndCaseTestsKnowAccentedAndCyrillicLetters) {
+    struct Case {
+        char32_t c;
+        bool letter;
+        bool upper;
+        bool lower;
+    };
+    const Case cases[] = {
+        {U'A', true, true, false},        {U'z', true, false, true},   {U'É', true, true, false},
+        {U'é', true, false, true},        {U'Ĉ', true, true, false},   {U'ŭ', true, false, true},
+        {U'Ł', true, true, false},        {U'ł', true, false, true},   {U'Д', true, true, false},
+        {U'д', true, false, true},        {U'第', true, false, false}, {U'7', false, false, false},
+        {U'\u00D7', false, false, false},  // multiplication sign
+        {U'\u2014', false, false, false},  // em dash
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_letter(c.c), c.letter) << static_cast<unsigned>(c.c);
+        EXPECT_EQ(is_upper(c.c), c.upper) << static_cast<unsigned>(c.c);
+        EXPECT_EQ(is_lower(c.c), c.lower) << static_cast<unsigned>(c.c);
+    }
+}
+
+TEST(Utf8, AnEightBitLineDecodesAsWindows1252AndUtf8StaysAsItIs) {
+    EXPECT_EQ(decode_line("CHAPITRE PREMI\xC8RE"), "CHAPITRE PREMIÈRE");
+    EXPECT_EQ(decode_line("\x93Tiger!\x94 \x97 \x80"), "“Tiger!” — €");
+    EXPECT_EQ(decode_line("Première"), "Première");
+    // A sequence cut short is not UTF-8: its bytes read one by one.
+    EXPECT_EQ(decode_line("\xC3"), "Ã");
+    EXPECT_EQ(decode_line("a\xE2\x80"), "aâ€");
+    std::size_t i = 0;
+    EXPECT_EQ(next_code_point("\xF0\x9F\x98\x80", i), U'\U0001F600');
+    EXPECT_EQ(i, 4u);
+}
+
+}  // namespace
+}  // namespace bookloom
