@@ -16,7 +16,7 @@ constexpr std::size_t kListEndBlanks = 3;
 // Longer lines are text, not entries or titles.
 constexpr std::size_t kLongestEntry = 120;
 
-bool blank(std::span<const std::string_view> lines, std::size_t i) {
+bool blank(const LineTable& lines, std::size_t i) {
     return i >= lines.size() || trim_blanks(lines[i]).empty();
 }
 
@@ -71,8 +71,7 @@ std::string contents_key(std::string_view line) {
     return key;
 }
 
-ContentsEvidence find_contents_evidence(std::span<const std::string_view> lines,
-                                        std::size_t text_end) {
+ContentsEvidence find_contents_evidence(const LineTable& lines, std::size_t text_end) {
     ContentsEvidence evidence;
     std::size_t heading = text_end;
     for (std::size_t i = 0; i < text_end; ++i) {

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "io/line_table.h"
 
 namespace bookloom {
 
@@ -22,8 +23,7 @@ struct ContentsEvidence {
 
 // Finds the list under its heading ("Contents", "INHALT", "Table des matières", "目錄") and its
 // entries' titles elsewhere before `text_end`. Linear in the book's size.
-[[nodiscard]] ContentsEvidence find_contents_evidence(std::span<const std::string_view> lines,
-                                                      std::size_t text_end);
+[[nodiscard]] ContentsEvidence find_contents_evidence(const LineTable& lines, std::size_t text_end);
 
 // An entry or a line as the two are compared: folded letters and digits only, without a leading
 // number ("1. --", "XII.") or a trailing page number, words one blank apart.

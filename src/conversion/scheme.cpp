@@ -99,7 +99,7 @@ struct Family {
 // The families of a level, the most common first. A family is one heading word (or one kind
 // of numbering), shown in the template most of its members follow ("CHAPITRE PREMIER" and
 // "CHAPITRE II" are one family).
-std::vector<Family> families_of(std::span<const std::string_view> lines,
+std::vector<Family> families_of(const LineTable& lines,
                                 const std::vector<HeadingLayout::Found>& found) {
     struct Members {
         std::size_t count = 0;
@@ -140,7 +140,7 @@ std::string describe(const Family& f) {
 
 }  // namespace
 
-std::string describe_scheme(std::span<const std::string_view> lines, const HeadingLayout& layout) {
+std::string describe_scheme(const LineTable& lines, const HeadingLayout& layout) {
     if (layout.chapters.empty()) return std::string(kNothingFound);
     const auto chapters = families_of(lines, layout.chapters);
     std::string scheme = "chapters: " + describe(chapters.front());
@@ -160,7 +160,7 @@ std::string describe_scheme(std::span<const std::string_view> lines, const Headi
     return scheme;
 }
 
-std::string book_language(std::span<const std::string_view> lines, const HeadingLayout& layout) {
+std::string book_language(const LineTable& lines, const HeadingLayout& layout) {
     // An e-text names its language in the lines of its header.
     constexpr std::size_t kHeaderLines = 300;
     for (std::size_t i = 0; i < lines.size() && i < kHeaderLines; ++i) {

@@ -53,7 +53,7 @@ bool is_blank_line(const LineTable& lines, std::size_t i) {
     return i >= lines.size() || trimmed(lines[i]).empty();
 }
 
-bool ends_paragraph(std::span<const std::string_view> lines, std::size_t i, std::size_t end);
+bool ends_paragraph(const LineTable& lines, std::size_t i, std::size_t end);
 
 // A heading stands as a paragraph of its own: after a blank line, and before a blank line or a
 // single short line (its name, or the rest of a long title).
@@ -63,13 +63,13 @@ bool stands_alone(const LineTable& lines, std::size_t i, std::size_t end) {
 }
 
 // Below a running title: one short line of its own right above ("Inferno" over "Canto I").
-bool under_running_title(std::span<const std::string_view> lines, std::size_t i, std::size_t end) {
+bool under_running_title(const LineTable& lines, std::size_t i, std::size_t end) {
     if (i < 2 || is_blank_line(lines, i - 1) || !is_blank_line(lines, i - 2)) return false;
     return trimmed(lines[i - 1]).size() <= kLongestName && ends_paragraph(lines, i, end);
 }
 
 // What follows a heading: a blank line, or its name or the rest of its title and a blank line.
-bool ends_paragraph(std::span<const std::string_view> lines, std::size_t i, std::size_t end) {
+bool ends_paragraph(const LineTable& lines, std::size_t i, std::size_t end) {
     if (i + 1 >= end || is_blank_line(lines, i + 1)) return true;
     if (trimmed(lines[i + 1]).size() <= kLongestName &&
         (i + 2 >= end || is_blank_line(lines, i + 2))) {
@@ -199,7 +199,7 @@ std::vector<Candidate> with_listed(std::vector<Candidate> found, const ContentsE
 constexpr std::size_t kShortestChapter = 10;
 
 // The non-blank lines strictly between two lines, counted up to `cap`.
-std::size_t text_between(std::span<const std::string_view> lines, std::size_t from, std::size_t to,
+std::size_t text_between(const LineTable& lines, std::size_t from, std::size_t to,
                          std::size_t cap) {
     std::size_t count = 0;
     for (std::size_t i = from + 1; i < to && count < cap; ++i) {
@@ -213,7 +213,7 @@ std::size_t text_between(std::span<const std::string_view> lines, std::size_t fr
 // number is a date, a page or a note. A number may continue the run of the chapter words around it
 // (`anchors`: a collection that numbers its later stories without the word). A run whose numbers
 // stand closer than a chapter's length, on the median, is stanzas, notes or exercises.
-void keep_chapter_numbers(std::span<const std::string_view> lines, std::vector<Candidate>& members,
+void keep_chapter_numbers(const LineTable& lines, std::vector<Candidate>& members,
                           const std::vector<Candidate>& anchors) {
     if (members.empty()) return;
     struct Entry {

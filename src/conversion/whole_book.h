@@ -73,14 +73,12 @@ struct HeadingLayout {
 // The heading scheme found, one line per level: `chapters: "CHAPITRE <roman>" x 75, in 2 parts
 // "VOLUME <word>"`; `--heading` patterns are a family of their own. A book without headings
 // gets kNothingFound.
-[[nodiscard]] std::string describe_scheme(std::span<const std::string_view> lines,
-                                          const HeadingLayout& layout);
+[[nodiscard]] std::string describe_scheme(const LineTable& lines, const HeadingLayout& layout);
 inline constexpr std::string_view kNothingFound = "no chapters found: the whole book is one page";
 
 // The book's language: its "Language:" line where it has one, else the language whose heading
 // words it uses; an ISO 639-1 code, empty when neither tells.
-[[nodiscard]] std::string book_language(std::span<const std::string_view> lines,
-                                        const HeadingLayout& layout);
+[[nodiscard]] std::string book_language(const LineTable& lines, const HeadingLayout& layout);
 
 // The answer to the chapter-name question that the layout suggests: 0 when the heading lines
 // carry the names, otherwise the usual distance from a heading to its name line.

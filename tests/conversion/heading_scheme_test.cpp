@@ -26,12 +26,12 @@ void add_chapter(Lines& lines, const std::string& heading, std::size_t text_line
 
 struct Found {
     std::string text;
-    std::vector<std::string_view> lines;
+    LineTable lines;
     HeadingLayout layout;
     WholeBookPlan plan;
 
     explicit Found(const Lines& book, const std::vector<std::string>& patterns = {})
-        : text(crlf_text(book)), lines(split_lines(text)) {
+        : text(crlf_text(book)), lines(text) {
         HeadingPatterns compiled;
         EXPECT_FALSE(compiled.compile(patterns));
         layout = find_headings(lines, compiled);
