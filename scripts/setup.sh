@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev qt6-base-dev fonts-dejavu-core
-    fonts-liberation desktop-file-utils appstream "$@")
+    fonts-liberation desktop-file-utils appstream pkg-config libzip-dev nettle-dev "$@")
 
 missing=()
 for package in "${packages[@]}"; do
