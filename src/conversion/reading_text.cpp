@@ -84,7 +84,38 @@ struct Underscore {
     std::size_t at;  // in the line's trimmed text
 };
 
+// The e-text's own opening line: "*** START OF THE PROJECT GUTENBERG EBOOK ...".
+bool is_start_marker(std::string_view t) {
+    if (!t.starts_with("***")) return false;
+    t = trim_blanks(t.substr(3));
+    return t.size() >= 8 && equal_nocase(t.substr(0, 8), "START OF");
+}
+
 }  // namespace
+
+std::string script_language_tag(std::string_view text) {
+    // Enough of the book to tell its script, without reading all of a long one.
+    text = text.substr(0, std::min<std::size_t>(text.size(), 1 << 16));
+    std::size_t latin = 0;
+    std::size_t han = 0;
+    std::size_t kana = 0;
+    for (std::size_t n = 0; n < text.size(); ++n) {
+        const auto c = static_cast<unsigned char>(text[n]);
+        if (c < 0x80) {
+            if (lower(static_cast<char>(c)) >= 'a' && lower(static_cast<char>(c)) <= 'z') ++latin;
+            continue;
+        }
+        if ((c & 0xF0) != 0xE0 || n + 2 >= text.size()) continue;
+        const unsigned code = ((c & 0x0Fu) << 12) |
+                              ((static_cast<unsigned char>(text[n + 1]) & 0x3Fu) << 6) |
+                              (static_cast<unsigned char>(text[n + 2]) & 0x3Fu);
+        if (code >= 0x4E00 && code <= 0x9FFF) ++han;
+        if (code >= 0x3040 && code <= 0x30FF) ++kana;
+        n += 2;
+    }
+    if (han + kana <= latin) return {};
+    return kana * 10 > han ? "ja" : "zh";
+}
 
 std::string language_line_tag(const std::vector<std::string_view>& lines) {
     for (std::size_t i = 0; i < lines.size() && i < kFactLines; ++i) {
@@ -203,6 +234,18 @@ PlanText::PlanText(const BookLines& book, const WholeBookPlan& plan) : book_(boo
         if (!by.empty()) facts_.author = by;
     }
     facts_.language = language_line_tag(lines_);
+    if (facts_.language.empty()) facts_.language = script_language_tag(utf8_text());
+    // An e-text's header and closing licence are English whatever the book's language.
+    if (!facts_.language.empty() && facts_.language != "en" &&
+        !facts_.language.starts_with("en-")) {
+        english_etext_ = true;
+        for (std::size_t i = 0; i < lines_.size() && i < kFactLines; ++i) {
+            if (is_start_marker(trim_blanks(lines_[i]))) {
+                start_marker_ = i;
+                break;
+            }
+        }
+    }
 
     // Notes are paragraphs that begin with their mark: "[12] See the letter of ...".
     for (std::size_t k = 0; k < plan.pages.size(); ++k) {
@@ -272,7 +315,22 @@ void PlanText::write_page(PageSink& page, std::size_t k, const Markup& markup) c
     std::map<int, bool> note_ids;
     std::size_t i = entry.first;
     const std::size_t end = std::min(entry.end, lines_.size());
+    // The lines [first, english_end) are the e-text's own English header or licence.
+    std::size_t english_end = entry.first;
+    if (english_etext_ && entry.kind == PageKind::BackMatter) english_end = end;
+    if (english_etext_ && entry.kind == PageKind::FrontMatter && start_marker_ &&
+        *start_marker_ >= entry.first && *start_marker_ < end) {
+        english_end = *start_marker_ + 1;
+    }
+    const std::string_view english_div =
+        markup.xhtml ? "<div lang=\"en\" xml:lang=\"en\">" : "<div lang=\"en\">";
+    bool in_english = english_end > entry.first;
+    if (in_english) page.line(english_div);
     while (i < end) {
+        if (in_english && i >= english_end) {
+            page.line("</div>");
+            in_english = false;
+        }
         if (skipped(i) || trim_spaces(book_.lines[i]).empty()) {
             ++i;
             continue;
@@ -285,6 +343,7 @@ void PlanText::write_page(PageSink& page, std::size_t k, const Markup& markup) c
         write_block(page, k, block, markup, note_ids);
         i = block.end;
     }
+    if (in_english) page.line("</div>");
 }
 
 void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, const Markup& markup,

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,10 @@ struct BookFacts {
 // The language tag of a `Language:` line in the book's opening lines ("French" gives "fr");
 // empty when there is none.
 [[nodiscard]] std::string language_line_tag(const std::vector<std::string_view>& lines);
+
+// "zh" or "ja" for a text mostly in Chinese or Japanese characters, which need no `Language:`
+// line to be told; empty for any other.
+[[nodiscard]] std::string script_language_tag(std::string_view text);
 
 // Text as UTF-8: valid UTF-8 stays as it is, anything else is read as windows-1252.
 [[nodiscard]] std::string to_utf8(std::string_view bytes, bool utf8);
@@ -70,6 +75,8 @@ class PlanText {
     double break_width_ = 0;
     BookFacts facts_;
     std::map<int, std::vector<std::size_t>> notes_;  // note number -> pages that give it
+    bool english_etext_ = false;  // a book not in English, with an e-text's English around it
+    std::optional<std::size_t> start_marker_;  // the line that ends the e-text's header
 };
 
 }  // namespace bookloom

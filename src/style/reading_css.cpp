@@ -125,8 +125,9 @@ std::string reading_css(const PageStyle& style, std::string_view image_url) {
     }
 
     // A column of about 65 characters on a desktop; the whole width of a phone.
-    std::string measure = "34em";
-    if (!width.empty()) measure = "min(34em, " + width + "%)";
+    // A width in "ch" keeps the count of characters nearly the same whatever the font.
+    std::string measure = "58ch";
+    if (!width.empty()) measure = "min(58ch, " + width + "%)";
     css += "header, main, nav.pages {\n  max-width: " + measure + ";\n  margin: 0 auto;\n";
     if (!column.empty()) css += "  background-color: " + column + ";\n";
     if (!border.empty() && border != "0") css += "  border: " + border + "px solid;\n";

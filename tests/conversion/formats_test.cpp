@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -32,6 +33,10 @@ struct Golden {
     const char* format;   // folder under expected/
     OutputFormat value;
 };
+
+void PrintTo(const Golden& golden, std::ostream* out) {
+    *out << golden.variant << " " << golden.format;
+}
 
 const Golden kGolden[] = {
     {"utf8", "pages", OutputFormat::Pages},
