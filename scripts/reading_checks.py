@@ -47,6 +47,7 @@ def books(corpus_parent):
 
 def convert(converter, book, fmt, out):
     """Converts one book into `out`; the completed names, or None when the run failed."""
+    out.parent.mkdir(parents=True, exist_ok=True)
     empty = out.parent / "empty.ini"
     empty.write_text("")
     run = subprocess.run([str(converter), "--settings", str(empty), "--format", fmt, "--answer",

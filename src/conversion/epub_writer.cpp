@@ -27,6 +27,9 @@ constexpr std::string_view kFolder = "EPUB/";
 constexpr zip_uint16_t kDosTime = 0;
 constexpr zip_uint16_t kDosDate = ((2000 - 1980) << 9) | (1 << 5) | 1;
 constexpr std::string_view kModified = "2000-01-01T00:00:00Z";
+// The fastest deflate: compression is most of an EPUB's making, and text shrinks well at any
+// level.
+constexpr zip_uint32_t kLevel = 1;
 
 [[noreturn]] void archive_failure(std::string_view path, std::string_view why) {
     throw ConversionFailure(
@@ -73,8 +76,8 @@ class EpubArchive final : public PageOutput {
             fail();
         }
         const auto at = static_cast<zip_uint64_t>(index);
-        if (zip_set_file_compression(archive_, at, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) !=
-                0 ||
+        if (zip_set_file_compression(archive_, at, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                     stored ? 0 : kLevel) != 0 ||
             zip_file_set_dostime(archive_, at, kDosTime, kDosDate, 0) != 0) {
             fail();
         }
