@@ -86,6 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ConversionOptions options;
     options.mode = (control & 1) != 0 ? ConversionMode::WholeBook : ConversionMode::Classic;
+    // Reading pages and EPUB go through the text rules they share.
+    if ((control & 4) != 0) options.format = OutputFormat::Reading;
+    if ((control & 8) != 0) options.format = OutputFormat::Epub;
     MemoryOutput pages;
     options.output = &pages;
     PageStyle style;
@@ -95,12 +98,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         run_conversion(book, style, ui, folder().string(), "book.txt", options);
 
     if (ui.busy) abort();  // the hourglass never outlives a run
+    const bool complete = outcome == RunOutcome::Complete;
+    if (options.format == OutputFormat::Epub) {
+        // One archive, whole, with its mimetype first: nothing else is listed.
+        if (complete && (ui.outputs.size() != 1 || !ui.outputs.contains("book.epub"))) abort();
+        for (const auto& [name, bytes] : pages.pages()) {
+            if (bytes.substr(30, 28) != "mimetypeapplication/epub+zip") abort();
+        }
+        return 0;
+    }
+    const std::string_view end = options.format == OutputFormat::Reading
+                                     ? std::string_view("</body>\r\n</html>\r\n")
+                                     : std::string_view("</body></html>\r\n");
     // Only pages written to their end are listed, and every listed page was written.
     for (const auto& name : ui.outputs) {
         const auto page = pages.pages().find(name);
-        if (page == pages.pages().end() || !page->second.ends_with("</body></html>\r\n")) abort();
+        if (page == pages.pages().end()) abort();
+        if (name != "bookloom.css" && !page->second.ends_with(end)) abort();
     }
-    if (outcome == RunOutcome::Complete && ui.outputs.size() != pages.pages().size()) abort();
-    if (outcome == RunOutcome::Complete && !ui.outputs.contains("Contents.html")) abort();
+    if (complete && ui.outputs.size() != pages.pages().size()) abort();
+    if (complete && !ui.outputs.contains("Contents.html")) abort();
     return 0;
 }
