@@ -43,6 +43,11 @@ std::string css_font(std::string_view value) {
             font += c;
         }
     }
+    // A generic family is a keyword, which quotes would turn into a font of that name.
+    for (const std::string_view generic :
+         {"serif", "sans-serif", "monospace", "cursive", "fantasy", "system-ui"}) {
+        if (font == generic) return font;
+    }
     return font.empty() ? font : "\"" + font + "\"";
 }
 
@@ -73,6 +78,8 @@ std::string families(std::string_view first, std::string_view second, std::strin
     for (const auto& font : {css_font(first), css_font(second)}) {
         if (!font.empty()) list += font + ", ";
     }
+    // "inherit" stands only alone; after named fonts the generic family is the fallback.
+    if (!list.empty() && generic == "inherit") generic = "serif";
     return list + std::string(generic);
 }
 
