@@ -10,7 +10,8 @@ CHECK is one of
   a11y      axe-core in headless Chromium: 0 violations on the contents page and the first
             chapter page of each book
   epub      epubcheck: 0 errors and 0 warnings on the EPUB of each book
-  foliate   opens one EPUB in foliate under Xvfb and saves a screenshot of it
+  foliate   opens the EPUB of the tests' example book in foliate under Xvfb and saves
+            screenshots of its title page and its first chapter in BUILD_DIR/test-output
 
 The books are the *.txt files of CORPUS_PARENT/corpus*/ (default: the folder "shared" beside the
 repository's folder). The tools are found where the test command installs them: vnu.jar and
@@ -222,14 +223,14 @@ def check_epub(build, corpus, converter):
 
 
 def check_foliate(build, corpus, converter):
-    foliate = shutil.which("foliate") or shutil.which("com.github.johnfactotum.Foliate")
-    xvfb = shutil.which("xvfb-run")
-    xwd = shutil.which("xwd")
-    to_pnm = shutil.which("xwdtopnm")
-    to_png = shutil.which("pnmtopng")
-    if not (foliate and xvfb and xwd and to_pnm and to_png):
-        skip("foliate, xvfb-run, xwd or netpbm is missing")
-    book = next((b for b in books(corpus) if b.stem == "alice"), books(corpus)[0])
+    tools = {name: shutil.which(name) for name in
+             ("foliate", "xvfb-run", "xwd", "xwdtopnm", "pnmtopng", "xdotool")}
+    missing = [name for name, path in tools.items() if not path]
+    if missing:
+        skip(f"{', '.join(missing)} missing (Debian foliate, xvfb, x11-apps, netpbm, xdotool)")
+    # The example book of the tests: its first chapter is the fourth document of the spine
+    # (title page, contents, front matter, chapter), three pages on in foliate.
+    book = HERE / "tests/data/formats/utf8/book.txt"
     shots = build / "test-output"
     shots.mkdir(parents=True, exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
@@ -238,33 +239,41 @@ def check_foliate(build, corpus, converter):
         if names is None:
             return 1
         epub = root / "out" / names[0]
-        shot = shots / f"foliate-{book.stem}.png"
+        opened = shots / "foliate-title.png"
+        chapter = shots / "foliate-chapter.png"
+        for shot in (opened, chapter):
+            shot.unlink(missing_ok=True)
         script = root / "shot.sh"
-        # foliate opens the book; after it has laid out the first pages, the screen is saved.
         script.write_text(f"""
 set -u
 export HOME={root} XDG_CONFIG_HOME={root}/config XDG_DATA_HOME={root}/data NO_AT_BRIDGE=1
 export GDK_BACKEND=x11 WEBKIT_DISABLE_COMPOSITING_MODE=1
-"{foliate}" "{epub}" >"{root}/foliate.log" 2>&1 &
+shot() {{ xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$1"; }}
+foliate "{epub}" >"{root}/foliate.log" 2>&1 &
 pid=$!
-sleep 20
+sleep 15
 if ! kill -0 $pid 2>/dev/null; then echo "foliate ended early"; cat "{root}/foliate.log"; exit 3; fi
-xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"{shot}"
+shot "{opened}"
+for n in 1 2 3; do xdotool key Right; sleep 3; done
+shot "{chapter}"
 kill $pid
 wait $pid 2>/dev/null
 exit 0
 """)
-        run = subprocess.run([xvfb, "-a", "-s", "-screen 0 1280x900x24", "bash", str(script)],
-                             capture_output=True, timeout=180)
+        run = subprocess.run([tools["xvfb-run"], "-a", "-s", "-screen 0 1280x900x24", "bash",
+                              str(script)], capture_output=True, timeout=180)
         output = (run.stdout + run.stderr).decode(errors="replace")
         if run.returncode == 3 and "cannot open display" in output.lower():
             skip("foliate cannot open the Xvfb display")
-        if run.returncode != 0 or not shot.is_file() or shot.stat().st_size < 1000:
+        if run.returncode != 0 or not chapter.is_file() or not opened.is_file():
             print(f"FAIL: foliate did not show {epub.name}: {output[-2000:]}")
             return 1
-        # A blank screen compresses to almost nothing; a page of text does not.
-        print(f"foliate opened {book.stem}.epub; screenshot {shot} ({shot.stat().st_size} bytes)")
-        return 0
+        # A page of text compresses far less than the title page: the reader turned to the
+        # chapter and laid it out.
+        sizes = opened.stat().st_size, chapter.stat().st_size
+        print(f"foliate opened {epub.name}: title page {opened} ({sizes[0]} bytes), first "
+              f"chapter {chapter} ({sizes[1]} bytes)")
+        return 0 if sizes[1] > 2 * sizes[0] else 1
 
 
 def main():
@@ -273,7 +282,7 @@ def main():
         return 2
     build = pathlib.Path(sys.argv[2]).resolve()
     corpus = pathlib.Path(sys.argv[3]) if len(sys.argv) > 3 else HERE.parent / "shared"
-    if not corpus.is_dir():
+    if not corpus.is_dir() and sys.argv[1] != "foliate":
         skip(f"no corpus folder {corpus}")
     converter = build / "bin/bookloom-convert"
     if not converter.is_file():

@@ -6,10 +6,10 @@ cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
 
 # Headless Chromium opens the pages in the browser tests; clang-format checks the sources. Java
-# runs the Nu Html Checker and epubcheck, foliate opens an EPUB under Xvfb (xwd and netpbm save
-# its screen), npm fetches the checker and axe-core.
+# runs the Nu Html Checker and epubcheck, foliate opens an EPUB under Xvfb (xdotool turns its
+# pages, xwd and netpbm save its screen), npm fetches the checker and axe-core.
 bash scripts/setup.sh chromium clang-format default-jre-headless epubcheck foliate xvfb xauth \
-    x11-apps netpbm nodejs npm python3
+    x11-apps netpbm xdotool nodejs npm python3
 BOOKLOOM_WERROR=ON bash scripts/build.sh
 # The Nu Html Checker (vnu.jar, run with Debian's Java) and axe-core, from the npm registry; when
 # they cannot be fetched, the checks that use them are skipped with a message.
