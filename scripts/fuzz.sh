@@ -21,6 +21,10 @@ for control in 0 1 2 3; do
     { printf "\\x0${control}2\n"; cat tests/data/two_books/book.txt; } >"$seeds/two_books_$control"
 done
 printf '\x010\nTitle\n\nCHAPTER 1\n\nThe Start\n\nText.\n' >"$seeds/short_whole_book"
+# The reading pages (control 4) and the EPUB (control 8) of the example book of every format.
+for control in 5 9; do
+    { printf "\x0${control}2\n"; cat tests/data/formats/utf8/book.txt; } >"$seeds/formats_$control"
+done
 
 # INI seeds: a text, then NUL-separated section, key and value of each change.
 seeds=build-fuzz/seeds/ini
