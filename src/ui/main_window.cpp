@@ -390,10 +390,11 @@ void MainWindow::load_settings() {
         whole_book_check_->setChecked(convert.whole_book);
         whole_book_action_->setChecked(convert.whole_book);
     }
-    heading_pattern_edit_->setEnabled(convert.whole_book);
     for (QAction* action : format_group_->actions()) {
         if (action->data().toString() == from_local(convert.format)) action->setChecked(true);
     }
+    // Reading pages and EPUB are whole-book conversions, so the pattern applies to them too.
+    heading_pattern_edit_->setEnabled(convert.whole_book || convert.format != "pages");
     compose_start_up_tags(state_.style);
     refresh_style_panels();
     (void)roman_numerals();
@@ -508,11 +509,12 @@ void MainWindow::set_whole_book(bool on) {
     const QSignalBlocker action_quiet(whole_book_action_);
     whole_book_check_->setChecked(on);
     whole_book_action_->setChecked(on);
-    heading_pattern_edit_->setEnabled(on);
+    heading_pattern_edit_->setEnabled(on || format_group_->checkedAction()->data() != "pages");
     save_convert_settings_or_warn();
 }
 
 void MainWindow::set_format(const QString& format) {
+    heading_pattern_edit_->setEnabled(whole_book_check_->isChecked() || format != "pages");
     auto problem = make_settings_folder(settings_file_);
     if (!problem) problem = save_convert_format(settings_file_, to_local(format));
     if (problem) {

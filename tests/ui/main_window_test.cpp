@@ -617,7 +617,10 @@ TEST_F(MainWindowTest, EpubFormatWritesOneBookThatOpensInItsApplication) {
                "Stave Two\r\n\r\nThe second text,\r\nrunning on.\r\n");
     open_window();
     EXPECT_TRUE(child<QAction>("mnuformatpages")->isChecked());
+    EXPECT_FALSE(child<QLineEdit>("HeadingPatternTxt")->isEnabled());
     trigger("mnuformatepub");
+    // An EPUB is a whole-book conversion: the heading pattern applies.
+    EXPECT_TRUE(child<QLineEdit>("HeadingPatternTxt")->isEnabled());
     EXPECT_TRUE(child<QAction>("mnuformatepub")->isChecked());
     EXPECT_FALSE(child<QAction>("mnuformatpages")->isChecked());
     EXPECT_EQ(read_file(user_settings()), "[Convert]\nFormat=epub\n");
