@@ -105,10 +105,17 @@ def check_html(build, corpus, converter):
                     if line.strip()]
         errors = [m for m in messages if ": error:" in m or ": fatal:" in m]
         warnings = [m for m in messages if ": info warning:" in m or ": warning:" in m]
+        # A book that uses Private Use Area characters of its own keeps them: every character of
+        # the text is kept, so that warning is about the book, not the pages. It is shown, not
+        # failed.
+        kept = [m for m in warnings if "Private Use Area" in m]
+        warnings = [m for m in warnings if m not in kept]
         for message in messages[:50]:
             print(message.replace(tmp, ""))
         print(f"vnu: {pages} reading pages and {len(css)} stylesheets of {len(books(corpus))} "
-              f"books: {len(errors)} errors, {len(warnings)} warnings ({seconds:.0f} s)")
+              f"books: {len(errors)} errors, {len(warnings)} warnings ({seconds:.0f} s)"
+              + (f"; {len(kept)} pages use Private Use Area characters of their book, kept"
+                 if kept else ""))
         if run.returncode not in (0, 1) or (run.returncode == 1 and not messages):
             print(f"FAIL: vnu exited {run.returncode}")
             failed = True
