@@ -1,6 +1,7 @@
 // bookloom-convert: the conversion engine on the command line, for scripts and batch use.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -47,8 +48,9 @@ int worst(int a, int b) { return severity(a) >= severity(b) ? a : b; }
 constexpr std::size_t kLongestAnswer = 4096;
 
 constexpr std::string_view kUsage =
-    "Usage: bookloom-convert [--whole-book] [--heading REGEX]... [--answer TEXT]\n"
-    "                        [--settings FILE] [--output DIR] [--list] [-z] FILE...\n"
+    "Usage: bookloom-convert [--whole-book] [--format FORMAT] [--heading REGEX]...\n"
+    "                        [--answer TEXT] [--settings FILE] [--output DIR] [--list] [-z]\n"
+    "                        FILE...\n"
     "\n"
     "Turns the book in each FILE into linked HTML pages written beside it: Contents.html and\n"
     "one BookNChapterM.html per chapter. Several books are converted one after the other, each\n"
@@ -57,6 +59,10 @@ constexpr std::string_view kUsage =
     "  --whole-book     convert every line, split at the book's real chapters, with its front\n"
     "                   and back matter on pages of their own (default: the classic conversion\n"
     "                   of the first 5000 lines)\n"
+    "  --format FORMAT  pages (default): the pages as always; reading: HTML5 pages for today's\n"
+    "                   browsers and phones with one stylesheet, bookloom.css; epub: one EPUB 3\n"
+    "                   book, NAME.epub for a book NAME.txt. reading and epub convert the\n"
+    "                   whole book\n"
     "  --heading REGEX  whole book: a line matching REGEX (trimmed) starts a chapter too;\n"
     "                   may be given more than once (see Heading patterns below)\n"
     "  --answer TEXT    how many lines below a chapter's number line its name stands\n"
@@ -87,6 +93,7 @@ constexpr std::string_view kUsage =
 
 struct Options {
     bool whole_book = false;
+    OutputFormat format = OutputFormat::Pages;
     std::vector<std::string> headings;
     std::optional<std::string> answer;
     std::optional<std::string> settings;
@@ -94,6 +101,20 @@ struct Options {
     bool list = false;
     std::vector<std::string> files;
 };
+
+// Reading pages and EPUB are always made of the whole book.
+bool whole_book(const Options& options) {
+    return options.whole_book || options.format != OutputFormat::Pages;
+}
+
+// The --format names, in the order the usage text gives them.
+struct FormatName {
+    std::string_view name;
+    OutputFormat format;
+};
+constexpr FormatName kFormats[] = {{"pages", OutputFormat::Pages},
+                                   {"reading", OutputFormat::Reading},
+                                   {"epub", OutputFormat::Epub}};
 
 // Standard output, checked: the page names are the result a script reads, so a lost line is a
 // failure of the run.
@@ -160,9 +181,8 @@ class TerminalAnswers {
 class TerminalFrontEnd final : public FrontEnd {
   public:
     // `label` starts each line a batch writes about this book; empty for a single book.
-    TerminalFrontEnd(const std::optional<std::string>& answer, TerminalAnswers& terminal,
-                     std::string label)
-        : answer_(answer), terminal_(terminal), label_(std::move(label)) {
+    TerminalFrontEnd(TerminalAnswers& terminal, std::string label)
+        : terminal_(terminal), label_(std::move(label)) {
         if (!label_.empty()) {
             out_prefix_ = label_ + "\t";
             err_prefix_ = label_ + ": ";
@@ -171,14 +191,12 @@ class TerminalFrontEnd final : public FrontEnd {
 
     std::string ask_chapter_name_offset(std::string_view prompt, std::string_view title,
                                         std::string_view suggestion) override {
-        if (answer_ == "auto") {
-            std::cerr << err_prefix_ << "Suggested answer: " << suggestion << '\n';
-            return std::string(suggestion);
-        }
-        if (answer_) return *answer_;
         std::cerr << err_prefix_ << title << ": " << prompt << " [suggested: " << suggestion
                   << "]\n> " << std::flush;
         return terminal_.read();
+    }
+    void show_answer_taken(std::string_view answer) override {
+        std::cerr << err_prefix_ << "Suggested answer: " << answer << '\n';
     }
     void show_progress(std::string_view text) override { std::cerr << text << '\n'; }
     void clear_outputs() override {}
@@ -206,7 +224,6 @@ class TerminalFrontEnd final : public FrontEnd {
     void note(std::string_view text) { std::cerr << err_prefix_ << text << '\n'; }
 
   private:
-    const std::optional<std::string>& answer_;
     TerminalAnswers& terminal_;
     std::string label_;
     std::string out_prefix_;
@@ -253,6 +270,17 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
             } else if (is_option("--answer")) {
                 options.answer = value_of("--answer");
                 if (!options.answer) return usage_error("--answer needs a value.");
+            } else if (is_option("--format")) {
+                const auto name = value_of("--format");
+                if (!name) return usage_error("--format needs pages, reading or epub.");
+                const auto* found =
+                    std::find_if(std::begin(kFormats), std::end(kFormats),
+                                 [&](const FormatName& f) { return f.name == *name; });
+                if (found == std::end(kFormats)) {
+                    return usage_error("unknown format \"" + *name +
+                                       "\"; --format takes pages, reading or epub.");
+                }
+                options.format = found->format;
             } else if (is_option("--heading")) {
                 auto pattern = value_of("--heading");
                 if (!pattern) return usage_error("--heading needs a pattern.");
@@ -273,8 +301,8 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
         options.files.emplace_back(arg);
     }
     if (options.files.empty()) return usage_error("no FILE to convert was given.");
-    if (!options.headings.empty() && !options.whole_book) {
-        return usage_error("--heading works with --whole-book only.");
+    if (!options.headings.empty() && !whole_book(options)) {
+        return usage_error("--heading works with --whole-book (or --format reading or epub) only.");
     }
     return std::nullopt;
 }
@@ -405,7 +433,7 @@ std::optional<std::string> shared_folder(const std::vector<Job>& jobs) {
 
 int convert(const Job& job, const Options& options, const ConversionOptions& base,
             const PageStyle& loaded, TerminalAnswers& terminal, bool several) {
-    TerminalFrontEnd ui(options.answer, terminal, several ? job.path : std::string());
+    TerminalFrontEnd ui(terminal, several ? job.path : std::string());
     ConversionOptions conversion = base;
     std::optional<FolderOutput> pages;
     if (job.own_output && !options.list) {
@@ -421,12 +449,12 @@ int convert(const Job& job, const Options& options, const ConversionOptions& bas
     }
     // Each book as if it were converted alone: the style as loaded, an empty line store.
     Book book;
-    const RunOutcome outcome =
+    const RunResult result =
         run_conversion(book, loaded, ui, job.folder, job.file_name, conversion);
-    switch (outcome) {
+    switch (result.outcome) {
         case RunOutcome::Complete:
-            if (options.list && options.whole_book) list_pages(book.whole_book, ui);
-            if (options.list && !options.whole_book) list_chapters(book, ui);
+            if (options.list && whole_book(options)) list_pages(result.plan, ui);
+            if (options.list && !whole_book(options)) list_chapters(book, ui);
             return kComplete;
         case RunOutcome::Cancelled:
             ui.note("No answer given: nothing was converted.");
@@ -458,7 +486,13 @@ int run(int argc, char** argv) {
     compose_start_up_tags(style);
 
     ConversionOptions conversion;
-    conversion.mode = options.whole_book ? ConversionMode::WholeBook : ConversionMode::Classic;
+    conversion.mode = whole_book(options) ? ConversionMode::WholeBook : ConversionMode::Classic;
+    conversion.format = options.format;
+    if (options.answer == "auto") {
+        conversion.answer.source = ChapterNameAnswer::Source::Auto;
+    } else if (options.answer) {
+        conversion.answer = {ChapterNameAnswer::Source::Given, *options.answer};
+    }
     conversion.scope = options.list ? RunScope::DetectOnly : RunScope::Convert;
     if (const auto invalid = conversion.patterns.compile(options.headings)) {
         std::cerr << "bookloom-convert: " << *invalid << '\n';

@@ -1,7 +1,8 @@
 // libFuzzer target: the conversion in either mode on arbitrary bytes with an arbitrary answer.
-// The input's first byte picks the mode, whether the suggested answer is taken and whether a
-// heading pattern of the user's is given; the answer follows up to the first line end, then the
-// pattern up to the next, when there is one; the rest is the book. Pages go to memory.
+// The input's first byte picks the mode (1), whether the suggested answer is taken (2), the
+// reading (4) or EPUB (8) format, and whether a heading pattern of the user's is given (16); the
+// answer follows up to the first line end, then the pattern up to the next, when there is one; the
+// rest is the book. Pages go to memory.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view answer = rest.substr(0, std::min<std::size_t>(line_end, 32));
     rest = line_end == std::string_view::npos ? std::string_view{} : rest.substr(line_end + 1);
     std::string_view pattern;
-    if ((control & 4) != 0) {
+    if ((control & 16) != 0) {
         const std::size_t pattern_end = rest.find('\n');
         pattern = rest.substr(0, pattern_end);
         rest = pattern_end == std::string_view::npos ? std::string_view{}
@@ -94,9 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ConversionOptions options;
     options.mode = (control & 1) != 0 ? ConversionMode::WholeBook : ConversionMode::Classic;
+    // Reading pages and EPUB go through the text rules they share.
+    if ((control & 4) != 0) options.format = OutputFormat::Reading;
+    if ((control & 8) != 0) options.format = OutputFormat::Epub;
     MemoryOutput pages;
     options.output = &pages;
-    if ((control & 4) != 0) {
+    if ((control & 16) != 0) {
         // Any pattern either compiles or is refused with a reason; it never hangs or crashes.
         if (const auto problem = options.patterns.compile({std::string(pattern)})) {
             if (problem->empty()) abort();
@@ -110,12 +114,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         run_conversion(book, style, ui, folder().string(), "book.txt", options);
 
     if (ui.busy) abort();  // the hourglass never outlives a run
+    const bool complete = outcome == RunOutcome::Complete;
+    if (options.format == OutputFormat::Epub) {
+        // One archive, whole, with its mimetype first: nothing else is listed.
+        if (complete && (ui.outputs.size() != 1 || !ui.outputs.contains("book.epub"))) abort();
+        for (const auto& [name, bytes] : pages.pages()) {
+            if (bytes.substr(30, 28) != "mimetypeapplication/epub+zip") abort();
+        }
+        return 0;
+    }
+    const std::string_view end = options.format == OutputFormat::Reading
+                                     ? std::string_view("</body>\r\n</html>\r\n")
+                                     : std::string_view("</body></html>\r\n");
     // Only pages written to their end are listed, and every listed page was written.
     for (const auto& name : ui.outputs) {
         const auto page = pages.pages().find(name);
-        if (page == pages.pages().end() || !page->second.ends_with("</body></html>\r\n")) abort();
+        if (page == pages.pages().end()) abort();
+        if (name != "bookloom.css" && !page->second.ends_with(end)) abort();
     }
-    if (outcome == RunOutcome::Complete && ui.outputs.size() != pages.pages().size()) abort();
-    if (outcome == RunOutcome::Complete && !ui.outputs.contains("Contents.html")) abort();
+    if (complete && ui.outputs.size() != pages.pages().size()) abort();
+    if (complete && !ui.outputs.contains("Contents.html")) abort();
     return 0;
 }

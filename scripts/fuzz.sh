@@ -21,13 +21,17 @@ for control in 0 1 2 3; do
     { printf "\\x0${control}2\n"; cat tests/data/two_books/book.txt; } >"$seeds/two_books_$control"
 done
 printf '\x010\nTitle\n\nCHAPTER 1\n\nThe Start\n\nText.\n' >"$seeds/short_whole_book"
-# Heading patterns (control byte 5: whole book with a pattern) that hang or crash a backtracking
+# Heading patterns (control byte 0x11: whole book with a pattern) that hang or crash a backtracking
 # matcher: a greedy one on a 40,000-character line, nested quantifiers, 20,000 nested groups.
-{ printf '\x050\n^Chapter.*$\nTitle\n\nChapter '; head -c 40000 /dev/zero | tr '\0' x; printf '\n\nText.\n'; } \
+{ printf '\x110\n^Chapter.*$\nTitle\n\nChapter '; head -c 40000 /dev/zero | tr '\0' x; printf '\n\nText.\n'; } \
     >"$seeds/long_line_pattern"
-printf '\x050\n(a+)+$\nTitle\n\naaaaaaaaaaaaaaaaaaaaaaaaaaaa!\n\n(.*)*x\n' >"$seeds/nested_quantifiers"
-{ printf '\x050\n'; head -c 20000 /dev/zero | tr '\0' '('; printf a; head -c 20000 /dev/zero | tr '\0' ')'; printf '\nTitle\n\na\n'; } \
+printf '\x110\n(a+)+$\nTitle\n\naaaaaaaaaaaaaaaaaaaaaaaaaaaa!\n\n(.*)*x\n' >"$seeds/nested_quantifiers"
+{ printf '\x110\n'; head -c 20000 /dev/zero | tr '\0' '('; printf a; head -c 20000 /dev/zero | tr '\0' ')'; printf '\nTitle\n\na\n'; } \
     >"$seeds/nested_groups"
+# The reading pages (control 4) and the EPUB (control 8) of the example book of every format.
+for control in 5 9; do
+    { printf "\x0${control}2\n"; cat tests/data/formats/utf8/book.txt; } >"$seeds/formats_$control"
+done
 
 # INI seeds: a text, then NUL-separated section, key and value of each change.
 seeds=build-fuzz/seeds/ini

@@ -5,9 +5,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
 
-# Headless Chromium opens the pages in the browser tests; clang-format checks the sources.
-bash scripts/setup.sh chromium clang-format
+# Headless Chromium opens the pages in the browser tests; clang-format checks the sources. Java
+# runs the Nu Html Checker and epubcheck, foliate opens an EPUB under Xvfb (xdotool turns its
+# pages, xwd and netpbm save its screen), npm fetches the checker and axe-core.
+bash scripts/setup.sh chromium clang-format default-jre-headless epubcheck foliate xvfb xauth \
+    x11-apps netpbm xdotool nodejs npm python3
 BOOKLOOM_WERROR=ON bash scripts/build.sh
+# The Nu Html Checker (vnu.jar, run with Debian's Java) and axe-core, from the npm registry; when
+# they cannot be fetched, the checks that use them are skipped with a message.
+if [ ! -f build/tools/node_modules/vnu-jar/build/dist/vnu.jar ] ||
+    [ ! -f build/tools/node_modules/axe-core/axe.min.js ]; then
+    mkdir -p build/tools
+    npm install --no-audit --no-fund --ignore-scripts --prefix build/tools vnu-jar axe-core \
+        >/dev/null || echo "npm could not install vnu-jar and axe-core: those checks are skipped" >&2
+fi
 
 echo "== engine tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"

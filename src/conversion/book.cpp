@@ -83,6 +83,11 @@ void Book::set_name_offset(std::string answer) {
     name_offset_ = std::move(answer);
 }
 
+void Book::set_name_offset(std::int64_t lines) {
+    name_offset_value_ = lines;
+    name_offset_ = std::to_string(lines);
+}
+
 std::int64_t Book::name_offset() const {
     if (!name_offset_value_) {
         throw ConversionFailure(

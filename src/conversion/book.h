@@ -57,6 +57,8 @@ class Book {
     // blanks around it are ignored, a fraction is rounded half away from zero; anything else is
     // not a number, which fails where the offset is first used.
     void set_name_offset(std::string answer);
+    // An answer the run took without asking (the suggestion), already a number.
+    void set_name_offset(std::int64_t lines);
     [[nodiscard]] const std::string& name_offset_text() const { return name_offset_; }
     [[nodiscard]] std::int64_t name_offset() const;
 
@@ -71,8 +73,6 @@ class Book {
     // Where the whole-book rules find the headings of the file the classic run read: the
     // suggested answer and the left-out notice come from it.
     HeadingLayout layout;
-    // The pages of the last whole-book run, in reading order.
-    WholeBookPlan whole_book;
 
   private:
     std::string bytes_;                    // the file as read; lines_ points into it

@@ -48,11 +48,7 @@ bool readbook_chapter(RunContext& run) {
 
     const LineTable& all = book.lines_from_one();
     book.layout = find_headings(all, HeadingPatterns{});
-    const std::string suggestion = std::to_string(suggest_answer(all, book.layout));
-    std::string answer =
-        run.ui.ask_chapter_name_offset(kChapterNamePrompt, kChapterNameTitle, suggestion);
-    if (answer.empty()) return false;
-    book.set_name_offset(std::move(answer));
+    if (!take_answer(run, suggest_answer(all, book.layout))) return false;
     run.set_busy(true);
 
     for (int i = 1; i <= book.line_count; ++i) {

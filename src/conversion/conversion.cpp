@@ -6,6 +6,7 @@
 
 #include "conversion/failure.h"
 #include "conversion/line_reader.h"
+#include "conversion/renderers.h"
 
 namespace bookloom {
 namespace {
@@ -48,8 +49,8 @@ void RunContext::set_busy(bool on) {
 
 std::string RunContext::book_path(std::string_view name) const { return beside_book.path(name); }
 
-RunOutcome run_conversion(Book& book, const PageStyle& style, FrontEnd& ui, std::string folder,
-                          std::string_view file_name, RunScope scope) {
+RunResult run_conversion(Book& book, const PageStyle& style, FrontEnd& ui, std::string folder,
+                         std::string_view file_name, RunScope scope) {
     ConversionOptions options;
     options.scope = scope;
     return run_conversion(book, style, ui, std::move(folder), file_name, options);
@@ -60,15 +61,17 @@ void forget_after_convert(PageStyle& style) {
     style.BackgroundImage.clear();
 }
 
-RunOutcome run_conversion(Book& book, const PageStyle& style, FrontEnd& ui, std::string folder,
-                          std::string_view file_name, const ConversionOptions& options) {
+RunResult run_conversion(Book& book, const PageStyle& style, FrontEnd& ui, std::string folder,
+                         std::string_view file_name, const ConversionOptions& options) {
     book.book_count = 0;
     book.chapter_count = 0;
     book.left_out = {};
-    book.whole_book = {};
     ui.clear_outputs();
-    RunContext run{book, style, ui, std::move(folder), options.output};
-    if (options.mode == ConversionMode::Classic) return openfile(run, file_name, options.scope);
+    RunContext run{book, style, ui, std::move(folder), options.output, &options.answer};
+    // Reading pages and EPUB are made from the whole-book plan only.
+    const bool whole_book =
+        options.mode == ConversionMode::WholeBook || options.format != OutputFormat::Pages;
+    if (!whole_book) return {openfile(run, file_name, options.scope), {}};
 
     try {
         if (file_name.empty()) {
@@ -76,13 +79,76 @@ RunOutcome run_conversion(Book& book, const PageStyle& style, FrontEnd& ui, std:
         }
         run.pages().keep_book(run.book_path(file_name));
         FileBytes bytes = read_whole_book_file(run.book_path(file_name));
-        if (!convert_whole_book(run, std::move(bytes), options)) return RunOutcome::Cancelled;
-        return RunOutcome::Complete;
+        auto plan = convert_whole_book(run, std::move(bytes), options, file_name);
+        if (!plan) return {RunOutcome::Cancelled, {}};
+        return {RunOutcome::Complete, std::move(*plan)};
     } catch (const ConversionFailure& failure) {
-        return fail(run, failure);
+        return {fail(run, failure), {}};
     } catch (const std::bad_alloc&) {
-        return fail(run, out_of_memory());
+        return {fail(run, out_of_memory()), {}};
     }
+}
+
+bool take_answer(RunContext& run, std::int64_t suggestion) {
+    Book& book = run.book;
+    const auto source = run.answer ? run.answer->source : ChapterNameAnswer::Source::Ask;
+    switch (source) {
+        case ChapterNameAnswer::Source::Auto:
+            book.set_name_offset(suggestion);
+            run.ui.show_answer_taken(book.name_offset_text());
+            return true;
+        case ChapterNameAnswer::Source::Given:
+            if (run.answer->given.empty()) return false;
+            book.set_name_offset(run.answer->given);
+            return true;
+        case ChapterNameAnswer::Source::Ask:
+            break;
+    }
+    std::string answer = run.ui.ask_chapter_name_offset(kChapterNamePrompt, kChapterNameTitle,
+                                                        std::to_string(suggestion));
+    if (answer.empty()) return false;
+    book.set_name_offset(std::move(answer));
+    return true;
+}
+
+std::optional<WholeBookPlan> convert_whole_book(RunContext& run, FileBytes bytes,
+                                                const ConversionOptions& options,
+                                                std::string_view file_name) {
+    run.ui.show_progress("Reading Text File");
+    const BookLines book = split_book(std::move(bytes));
+    const HeadingLayout layout = find_headings(book.lines, options.patterns);
+    if (!take_answer(run, suggest_answer(book.lines, layout))) return std::nullopt;
+    BusyGuard busy(run);
+    run.ui.show_progress("Finished Reading Text");
+    if (book.lines.size() == 0) {
+        throw ConversionFailure(FailureKind::EmptyFile,
+                                "The file is empty: it has no lines to convert.");
+    }
+    WholeBookPlan plan = plan_whole_book(book.lines, layout, run.book.name_offset());
+    if (options.scope == RunScope::DetectOnly) {
+        run.ui.show_scheme(plan.scheme);
+        return plan;
+    }
+
+    switch (options.format) {
+        case OutputFormat::Pages:
+            render_pages(run, book, plan);
+            break;
+        case OutputFormat::Reading:
+            render_reading(run, book, plan);
+            break;
+        case OutputFormat::Epub: {
+            std::string_view stem = options.book_stem;
+            if (stem.empty()) {
+                stem = file_name.substr(0, file_name.find_last_of('.'));
+                if (stem.empty()) stem = file_name;
+            }
+            render_epub(run, book, plan, stem);
+            break;
+        }
+    }
+    run.ui.show_scheme(plan.scheme);
+    return plan;
 }
 
 RunOutcome openfile(RunContext& run, std::string_view file_name, RunScope scope) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,11 +24,35 @@ enum class RunScope { Convert, DetectOnly };
 // line, split at the headings real books use, with the contents list kept as front matter.
 enum class ConversionMode { Classic, WholeBook };
 
+// What a whole-book run renders its plan as: the pages with today's tags, HTML5 reading pages
+// with one stylesheet, or one EPUB 3 file. Reading and Epub always convert the whole book.
+enum class OutputFormat { Pages, Reading, Epub };
+
+// Where the answer to the chapter-name question comes from. It is settled once per run, after
+// detection, when the suggestion is known.
+struct ChapterNameAnswer {
+    enum class Source { Ask, Auto, Given };
+    Source source = Source::Ask;
+    std::string given;  // Given only: the answer as typed; empty ends the run like a cancel
+};
+
 struct ConversionOptions {
     ConversionMode mode = ConversionMode::Classic;
+    OutputFormat format = OutputFormat::Pages;
     RunScope scope = RunScope::Convert;
+    ChapterNameAnswer answer;
     HeadingPatterns patterns;      // whole book only: the user's own heading patterns
     PageOutput* output = nullptr;  // where the pages go; null for beside the book
+    std::string book_stem;         // names the EPUB file; empty for the book file's own stem
+};
+
+// What a run returns: its outcome, and for a whole-book run the plan of its pages.
+struct RunResult {
+    RunOutcome outcome = RunOutcome::Failed;
+    WholeBookPlan plan;
+
+    // Most callers only want the outcome.
+    operator RunOutcome() const { return outcome; }  // NOLINT(google-explicit-constructor)
 };
 
 // What every stage of one run works on.
@@ -34,8 +60,9 @@ struct RunContext {
     Book& book;
     const PageStyle& style;
     FrontEnd& ui;
-    std::string folder;            // holds the book
-    PageOutput* output = nullptr;  // where the pages go; null for beside the book
+    std::string folder;                         // holds the book
+    PageOutput* output = nullptr;               // where the pages go; null for beside the book
+    const ChapterNameAnswer* answer = nullptr;  // null: the question is asked
     bool busy = false;
     FolderOutput beside_book{folder, [this](std::string_view text) { ui.show_progress(text); }};
 
@@ -62,10 +89,10 @@ class BusyGuard {
 // converts it. The one failure handler shows the conversion error message; pages written before a
 // failure stay. The style is only read; what the command changes in it is left to the caller
 // (see forget_after_convert).
-RunOutcome run_conversion(Book& book, const PageStyle& style, FrontEnd& ui, std::string folder,
-                          std::string_view file_name, RunScope scope = RunScope::Convert);
-RunOutcome run_conversion(Book& book, const PageStyle& style, FrontEnd& ui, std::string folder,
-                          std::string_view file_name, const ConversionOptions& options);
+RunResult run_conversion(Book& book, const PageStyle& style, FrontEnd& ui, std::string folder,
+                         std::string_view file_name, RunScope scope = RunScope::Convert);
+RunResult run_conversion(Book& book, const PageStyle& style, FrontEnd& ui, std::string folder,
+                         std::string_view file_name, const ConversionOptions& options);
 
 // What a Convert command changes in a style that outlives it, whatever the run's outcome: the
 // stored body background image is forgotten, while the body tag composed from it keeps it. A
@@ -74,6 +101,10 @@ void forget_after_convert(PageStyle& style);
 
 // Reads the file into the line store, then runs detection and (for Convert) the writers.
 RunOutcome openfile(RunContext& run, std::string_view file_name, RunScope scope);
+
+// Settles the answer to the chapter-name question from the run's answer source, offering
+// `suggestion`; false when the answer is empty (the user cancelled).
+bool take_answer(RunContext& run, std::int64_t suggestion);
 
 // Asks the chapter-name question and finds books and chapters. False when the answer was empty.
 bool readbook_chapter(RunContext& run);
@@ -84,8 +115,11 @@ void writecontents(RunContext& run);
 // Writes one page per chapter. A failure inside carries the step reached.
 void writechapters(RunContext& run);
 
-// The whole-book run on a file already read; false when the answer was empty.
-bool convert_whole_book(RunContext& run, FileBytes bytes, const ConversionOptions& options);
+// The whole-book run on a file already read: detection, the answer, the plan, and the renderer
+// the format names. Nothing when the answer was empty.
+std::optional<WholeBookPlan> convert_whole_book(RunContext& run, FileBytes bytes,
+                                                const ConversionOptions& options,
+                                                std::string_view file_name);
 
 // The sentence a front end shows after a classic run that left part of the book out, naming the
 // command that converts it whole; empty when nothing was left out.

@@ -34,6 +34,9 @@ class FrontEnd {
     // when the user cancels.
     virtual std::string ask_chapter_name_offset(std::string_view prompt, std::string_view title,
                                                 std::string_view suggestion) = 0;
+    // The run took the suggested answer without asking (answer source Auto). Only the command
+    // line says so; a front end that never takes it needs nothing here.
+    virtual void show_answer_taken(std::string_view /*answer*/) {}
     // The progress text of the run (the first status panel in the window).
     virtual void show_progress(std::string_view text) = 0;
     virtual void clear_outputs() = 0;

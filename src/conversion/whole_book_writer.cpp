@@ -1,4 +1,5 @@
 #include "conversion/conversion.h"
+#include "conversion/renderers.h"
 #include "conversion/writers.h"
 #include "io/text.h"
 
@@ -154,36 +155,14 @@ struct WholeBookWriter {
 
 }  // namespace
 
-bool convert_whole_book(RunContext& run, FileBytes bytes, const ConversionOptions& options) {
-    run.ui.show_progress("Reading Text File");
-    const BookLines book = split_book(std::move(bytes));
-    const HeadingLayout layout = find_headings(book.lines, options.patterns);
-    const std::string suggestion = std::to_string(suggest_answer(book.lines, layout));
-    std::string answer =
-        run.ui.ask_chapter_name_offset(kChapterNamePrompt, kChapterNameTitle, suggestion);
-    if (answer.empty()) return false;
-    run.book.set_name_offset(std::move(answer));
-    BusyGuard busy(run);
-    run.ui.show_progress("Finished Reading Text");
-    if (book.lines.empty()) {
-        throw ConversionFailure(FailureKind::EmptyFile,
-                                "The file is empty: it has no lines to convert.");
-    }
-    run.book.whole_book = plan_whole_book(book.lines, layout, run.book.name_offset());
-    if (options.scope == RunScope::DetectOnly) {
-        run.ui.show_scheme(run.book.whole_book.scheme);
-        return true;
-    }
-
-    WholeBookWriter writer{run, book, run.book.whole_book};
+void render_pages(RunContext& run, const BookLines& book, const WholeBookPlan& plan) {
+    WholeBookWriter writer{run, book, plan};
     try {
         writer.write_all();
     } catch (ConversionFailure& failure) {
         failure.set_step(writer.step);
         throw;
     }
-    run.ui.show_scheme(run.book.whole_book.scheme);
-    return true;
 }
 
 }  // namespace bookloom

@@ -8,12 +8,26 @@ namespace {
 constexpr std::string_view kSection = "Convert";
 constexpr std::string_view kWholeBookKey = "WholeBook";
 constexpr std::string_view kHeadingPatternKey = "HeadingPattern";
+constexpr std::string_view kFormatKey = "Format";
 
 }  // namespace
 
 ConvertSettings load_convert_settings(const IniDocument& settings) {
-    return {settings.value(kSection, kWholeBookKey) == "1",
-            settings.value(kSection, kHeadingPatternKey)};
+    ConvertSettings loaded{settings.value(kSection, kWholeBookKey) == "1",
+                           settings.value(kSection, kHeadingPatternKey)};
+    const std::string format = settings.value(kSection, kFormatKey);
+    for (const auto name : kFormatNames) {
+        if (format == name) loaded.format = format;
+    }
+    return loaded;
+}
+
+std::optional<std::string> save_convert_format(const std::string& path, std::string_view format) {
+    IniDocument document;
+    if (!document.set(kSection, kFormatKey, format) || !document.save(path)) {
+        return document.error();
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> save_convert_settings(const std::string& path,

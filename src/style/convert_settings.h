@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace bookloom {
 
@@ -9,11 +10,20 @@ class IniDocument;
 
 // How the desktop program converts, kept in the settings file's [Convert] section.
 struct ConvertSettings {
-    bool whole_book = false;      // "WholeBook": 1 for whole-book conversions
-    std::string heading_pattern;  // "HeadingPattern": the user's own heading pattern, or empty
+    bool whole_book = false;       // "WholeBook": 1 for whole-book conversions
+    std::string heading_pattern;   // "HeadingPattern": the user's own heading pattern, or empty
+    std::string format = "pages";  // "Format": pages, reading or epub
 };
 
+// The names the "Format" key takes.
+inline constexpr std::string_view kFormatNames[] = {"pages", "reading", "epub"};
+
 [[nodiscard]] ConvertSettings load_convert_settings(const IniDocument& settings);
+
+// Stores the output format alone (the key is written only once a format is chosen); the reason
+// on failure, nothing on success.
+[[nodiscard]] std::optional<std::string> save_convert_format(const std::string& path,
+                                                             std::string_view format);
 
 // Stores both keys in one save; the reason on failure, nothing on success.
 [[nodiscard]] std::optional<std::string> save_convert_settings(const std::string& path,

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -332,6 +333,22 @@ void MainWindow::build_menus() {
     whole_book_action_->setCheckable(true);
     convert_menu->addAction(whole_book_action_);
     connect(whole_book_action_, &QAction::toggled, this, &MainWindow::set_whole_book);
+    // What a conversion writes; reading pages and EPUB are made of the whole book.
+    QMenu* format_menu = convert_menu->addMenu("&Format");
+    format_menu->setObjectName("mnuformat");
+    format_group_ = new QActionGroup(format_menu);
+    const std::array<std::pair<const char*, const char*>, 3> formats = {
+        {{"&Pages", "pages"}, {"&Reading Pages (HTML5)", "reading"}, {"&EPUB Book", "epub"}}};
+    for (const auto& [caption, format] : formats) {
+        auto* action = new QAction(caption, format_group_);
+        action->setObjectName(QString("mnuformat") + format);
+        action->setData(QString(format));
+        action->setCheckable(true);
+        action->setChecked(format_group_->actions().size() == 1);
+        format_menu->addAction(action);
+    }
+    connect(format_group_, &QActionGroup::triggered, this,
+            [this](QAction* action) { set_format(action->data().toString()); });
     view_contents_action_ = new QAction("&View Contents", convert_menu);
     view_contents_action_->setObjectName("mnuviewcontents");
     view_contents_action_->setEnabled(false);  // until a run has written a contents page
@@ -379,7 +396,11 @@ void MainWindow::load_settings() {
         whole_book_check_->setChecked(convert.whole_book);
         whole_book_action_->setChecked(convert.whole_book);
     }
-    heading_pattern_edit_->setEnabled(convert.whole_book);
+    for (QAction* action : format_group_->actions()) {
+        if (action->data().toString() == from_local(convert.format)) action->setChecked(true);
+    }
+    // Reading pages and EPUB are whole-book conversions, so the pattern applies to them too.
+    heading_pattern_edit_->setEnabled(convert.whole_book || convert.format != "pages");
     compose_start_up_tags(state_.style);
     refresh_style_panels();
     (void)roman_numerals();
@@ -418,7 +439,10 @@ void MainWindow::on_book_clicked(const QString& name) { book_name_edit_->setText
 
 void MainWindow::on_convert_clicked() {
     ConversionOptions options;
-    if (whole_book_check_->isChecked()) {
+    const QString format = format_group_->checkedAction()->data().toString();
+    if (format == "reading") options.format = OutputFormat::Reading;
+    if (format == "epub") options.format = OutputFormat::Epub;
+    if (whole_book_check_->isChecked() || options.format != OutputFormat::Pages) {
         options.mode = ConversionMode::WholeBook;
         const std::string pattern = to_local(heading_pattern_edit_->text());
         if (!pattern.empty()) {
@@ -491,8 +515,22 @@ void MainWindow::set_whole_book(bool on) {
     const QSignalBlocker action_quiet(whole_book_action_);
     whole_book_check_->setChecked(on);
     whole_book_action_->setChecked(on);
-    heading_pattern_edit_->setEnabled(on);
+    heading_pattern_edit_->setEnabled(on || format_group_->checkedAction()->data() != "pages");
     save_convert_settings_or_warn();
+}
+
+void MainWindow::set_format(const QString& format) {
+    heading_pattern_edit_->setEnabled(whole_book_check_->isChecked() || format != "pages");
+    auto problem = make_settings_folder(settings_file_);
+    if (!problem) problem = save_convert_format(settings_file_, to_local(format));
+    if (problem) {
+        dialogs_.warning_message(
+            this,
+            QString("The settings could not be saved in \"%1\".\n\n%2\n\nThe choice applies until "
+                    "the program ends.")
+                .arg(from_local(settings_file_), from_local(*problem)),
+            kApplicationTitle);
+    }
 }
 
 void MainWindow::on_heading_pattern_edited() {

@@ -9,6 +9,7 @@
 #include "ui/dialog_context.h"
 
 class QAction;
+class QActionGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -58,6 +59,8 @@ class MainWindow final : public QMainWindow {
     void set_whole_book(bool on);
     // The heading pattern field was edited; remembered in the settings.
     void on_heading_pattern_edited();
+    // Convert > Format: "pages", "reading" or "epub"; remembered in the settings.
+    void set_format(const QString& format);
     void on_body_clicked();       // Body, also Tools > Body
     void on_table_clicked();      // Table, also Tools > Table
     void on_fonts_clicked();      // Fonts, with the hourglass until the dialog has loaded
@@ -114,6 +117,7 @@ class MainWindow final : public QMainWindow {
     QCheckBox* whole_book_check_ = nullptr;      // WholeBookChk
     QLineEdit* heading_pattern_edit_ = nullptr;  // HeadingPatternTxt
     QAction* whole_book_action_ = nullptr;
+    QActionGroup* format_group_ = nullptr;  // Convert > Format, one checked item
     QAction* view_contents_action_ = nullptr;
     StatusPanels* caption_bar_ = nullptr;  // StatusBar2
     StatusPanels* status_bar_ = nullptr;   // StatusBar1

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -207,6 +208,132 @@ INSTANTIATE_TEST_SUITE_P(Books, PagesInABrowser, ::testing::ValuesIn(books()),
                              }
                              return name;
                          });
+
+}  // namespace
+}  // namespace bookloom
+
+namespace bookloom {
+namespace {
+
+// A chapter of ordinary prose: long paragraphs wrapped at about 70 characters.
+std::string prose_book() {
+    const std::string sentence =
+        "It was a cold grey morning when the coach reached the inn at the top of the hill, and "
+        "the travellers, stiff from the long night, climbed down one by one into the yard where "
+        "a boy was holding a lantern against the wind. ";
+    std::string text = "Title: A Measured Book\r\nLanguage: English\r\n\r\nA Measured Book\r\n\r\n";
+    for (int c = 1; c <= 2; ++c) {
+        text += "CHAPTER " + std::to_string(c) + "\r\n\r\n";
+        for (int paragraph = 0; paragraph < 6; ++paragraph) {
+            std::string words;
+            for (int n = 0; n < 4; ++n) words += sentence;
+            // Wrapped as an e-text wraps its lines.
+            std::size_t start = 0;
+            while (start < words.size()) {
+                std::size_t end = std::min(words.size(), start + 70);
+                if (end < words.size()) end = words.rfind(' ', end);
+                text += words.substr(start, end - start) + "\r\n";
+                start = end + 1;
+            }
+            text += "\r\n";
+        }
+    }
+    return text;
+}
+
+// Measures the page as laid out: characters per line over its long paragraphs, and whether the
+// page is wider than the window.
+const std::string kMeasure = R"(<script>
+window.addEventListener('load', function () {
+  var chars = 0, lines = 0;
+  document.querySelectorAll('main p').forEach(function (p) {
+    var text = p.textContent.replace(/\s+/g, ' ');
+    if (text.length < 400) return;
+    var count = Math.round(p.getBoundingClientRect().height /
+                           parseFloat(getComputedStyle(p).lineHeight));
+    // The last line of a paragraph is seldom full.
+    chars += text.length; lines += count - 0.5;
+  });
+  var root = document.documentElement;
+  var out = window.top.document.getElementById('w' + window.innerWidth);
+  out.textContent = 'per-line=' + Math.round(chars / lines) + ' scroll=' + root.scrollWidth +
+                    ' width=' + window.innerWidth;
+});
+</script>
+)";
+
+struct Layout {
+    int per_line = 0;
+    int scroll = 0;
+    int width = 0;
+};
+
+// The page laid out in a frame of width x height (a headless window is at least 500 pixels
+// wide, a frame can be a phone's width).
+std::optional<Layout> layout_at(const fs::path& page, int width, int height) {
+    const fs::path harness = page.parent_path() / ("frame-" + std::to_string(width) + ".html");
+    write_file(harness, "<!DOCTYPE html><html><body><pre id=\"w" + std::to_string(width) +
+                            "\"></pre><iframe style=\"border:0\" width=\"" + std::to_string(width) +
+                            "\" height=\"" + std::to_string(height) + "\" src=\"" +
+                            page.filename().string() + "\"></iframe></body></html>");
+    const auto dom = dump_dom(harness);
+    if (!dom) return std::nullopt;
+    const auto at = dom->find("per-line=");
+    if (at == std::string::npos) return std::nullopt;
+    Layout layout;
+    std::istringstream words(dom->substr(at, dom->find('<', at) - at));
+    for (std::string word; words >> word;) {
+        const auto equals = word.find('=');
+        const int value = std::stoi(word.substr(equals + 1));
+        const std::string key = word.substr(0, equals);
+        (key == "per-line" ? layout.per_line
+         : key == "scroll" ? layout.scroll
+                           : layout.width) = value;
+    }
+    return layout;
+}
+
+// A picture for people reading the test output; nothing is asserted from its pixels.
+void screenshot(const fs::path& page, int width, int height, const fs::path& picture) {
+    (void)output_of("timeout 60 " + browser() +
+                    " --headless --no-sandbox --disable-gpu --hide-scrollbars --window-size=" +
+                    std::to_string(width) + "," + std::to_string(height) + " --screenshot=" +
+                    shell_quoted(picture.string()) + " " + shell_quoted("file://" + page.string()));
+}
+
+TEST_F(BrowserTest, ReadingPagesKeepAComfortableColumnAndFitAPhone) {
+    testing::TempDir dir;
+    write_file(dir.path() / "book.txt", prose_book());
+    write_file(dir.path() / "empty.ini", "");
+    const auto listed = output_of(
+        shell_quoted(BOOKLOOM_CONVERT) + " --settings " + shell_quoted(dir.file("empty.ini")) +
+        " --format reading --answer auto " + shell_quoted(dir.file("book.txt")));
+    ASSERT_TRUE(listed);
+    const std::string page = read_file(dir.path() / "Book1Chapter1.html");
+    ASSERT_NE(page.find("</body>"), std::string::npos);
+    std::string measured = page;
+    measured.replace(measured.find("</body>"), 7, kMeasure + "</body>");
+    write_file(dir.path() / "measured.html", measured);
+
+    const fs::path shots = fs::path(BOOKLOOM_TEST_OUTPUT);
+    fs::create_directories(shots);
+    screenshot(dir.path() / "Book1Chapter1.html", 1280, 900, shots / "reading-1280x900.png");
+    screenshot(dir.path() / "Book1Chapter1.html", 390, 844, shots / "reading-390x844.png");
+    const auto desktop = layout_at(dir.path() / "measured.html", 1280, 900);
+    ASSERT_TRUE(desktop);
+    EXPECT_GE(desktop->per_line, 55);
+    EXPECT_LE(desktop->per_line, 80);
+    EXPECT_LE(desktop->scroll, desktop->width);
+
+    const auto phone = layout_at(dir.path() / "measured.html", 390, 844);
+    ASSERT_TRUE(phone);
+    EXPECT_EQ(phone->width, 390);
+    EXPECT_LE(phone->scroll, phone->width) << "the page scrolls sideways on a phone";
+    // The column fills the phone: a line there holds fewer characters than on the desktop.
+    EXPECT_LT(phone->per_line, desktop->per_line);
+    std::cout << "characters per line: " << desktop->per_line << " at 1280x900, " << phone->per_line
+              << " at 390x844; screenshots in " << shots << "\n";
+}
 
 }  // namespace
 }  // namespace bookloom

@@ -11,10 +11,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "epub_entries.h"
 #include "temp_dir.h"
 
 namespace bookloom {
@@ -273,6 +275,8 @@ TEST(CommandLine, BadUsageIsStatusTwo) {
         {"--answers", "1", book},
         {"--heading", "^Stave", "--answer", "0", book},
         {"--whole-book", "--heading", "([", "--answer", "0", book},
+        {"--format", "pdf", "--answer", "0", book},
+        {"--format"},
     };
     for (const auto& args : cases) {
         const Result r = run(args);
@@ -701,6 +705,72 @@ TEST(CommandLineBadInput, PagesReplaceLinksPlantedAtTheirNames) {
         EXPECT_EQ(read_file(dir.path() / "d" / page), read_file(kFixture / "expected" / page));
     }
     EXPECT_FALSE(fs::is_symlink(dir.path() / "d" / "Book1Chapter1.html"));
+}
+
+}  // namespace
+}  // namespace bookloom
+
+namespace bookloom {
+namespace {
+
+// The golden example folders through the program: each format of each variant, written where
+// --output says, matches the expected folder (an EPUB unpacked, its entry order in entries.txt).
+TEST(CommandLine, EveryFormatMatchesItsGoldenFolder) {
+    const fs::path formats = fs::path(BOOKLOOM_TEST_DATA) / "formats";
+    for (const char* variant : {"utf8", "windows-1252"}) {
+        for (const char* format : {"pages", "reading", "epub"}) {
+            testing::TempDir dir;
+            write_file(dir.path() / "empty.ini", "");
+            std::vector<std::string> args = {
+                "--settings", dir.file("empty.ini"), "--format", format, "--answer", "auto",
+                "--output",   dir.file("out")};
+            // Pages are today's output: whole-book pages need --whole-book, as always.
+            if (std::string(format) == "pages") args.push_back("--whole-book");
+            args.push_back((formats / variant / "book.txt").string());
+            const Result r = run(args);
+            const std::string what = std::string(variant) + " " + format;
+            ASSERT_EQ(r.status, 0) << what << r.err;
+
+            std::map<std::string, std::string> written;
+            for (const auto& item : fs::directory_iterator(dir.path() / "out")) {
+                written[item.path().filename().string()] = read_file(item.path());
+            }
+            if (std::string(format) == "epub") {
+                EXPECT_EQ(r.out, "book.epub\n") << what;
+                ASSERT_EQ(written.size(), 1u) << what;
+                const auto entries = testing::epub_entries(written.begin()->second);
+                written.clear();
+                std::string order;
+                for (const auto& entry : entries) {
+                    written[entry.name] = entry.bytes;
+                    order += entry.name + "\n";
+                }
+                written["entries.txt"] = order;
+            }
+            const fs::path expected = formats / variant / "expected" / format;
+            std::size_t count = 0;
+            for (const auto& item : fs::recursive_directory_iterator(expected)) {
+                if (!item.is_regular_file()) continue;
+                ++count;
+                const std::string name = fs::relative(item.path(), expected).string();
+                EXPECT_EQ(written[name], read_file(item.path())) << what << ": " << name;
+            }
+            EXPECT_EQ(written.size(), count) << what;
+        }
+    }
+}
+
+TEST(CommandLine, ReadingAndEpubConvertTheWholeBook) {
+    testing::TempDir dir;
+    write_file(dir.path() / "empty.ini", "");
+    const std::string book = (fs::path(BOOKLOOM_TEST_DATA) / "formats/utf8/book.txt").string();
+    // --heading needs the whole book, which --format reading implies.
+    const Result listed = run({"--settings", dir.file("empty.ini"), "--format=reading", "--list",
+                               "--heading", "^From the Editor$", "--answer", "0", book});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("FrontMatter.html\tFront Matter"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("From the Editor"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("2 parts, "), std::string::npos) << listed.out;
 }
 
 }  // namespace

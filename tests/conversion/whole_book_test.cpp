@@ -31,6 +31,7 @@ struct WholeBook {
     RecordingFrontEnd ui;
     MemoryOutput pages;
     RunOutcome outcome = RunOutcome::Failed;
+    WholeBookPlan plan;  // the run's plan
 
     explicit WholeBook(std::string answer = "0") : ui(std::move(answer)) {}
 
@@ -40,7 +41,10 @@ struct WholeBook {
         options.mode = ConversionMode::WholeBook;
         options.output = &pages;
         EXPECT_FALSE(options.patterns.compile(patterns));
-        outcome = run_conversion(book, style, ui, dir.path().string(), "book.txt", options);
+        RunResult result =
+            run_conversion(book, style, ui, dir.path().string(), "book.txt", options);
+        outcome = result.outcome;
+        plan = std::move(result.plan);
         return outcome;
     }
     RunOutcome run(const Lines& lines, const std::vector<std::string>& patterns = {}) {
@@ -53,7 +57,7 @@ struct WholeBook {
     // The chapter headings, in page order.
     [[nodiscard]] Lines headings() const {
         Lines out;
-        for (const auto& p : book.whole_book.pages) {
+        for (const auto& p : plan.pages) {
             if (p.kind == PageKind::Chapter) out.push_back(p.heading);
         }
         return out;
@@ -163,7 +167,7 @@ TEST(WholeBookHeadings, PartsGroupChaptersAndHeadTheirFirstPage) {
                "text two", "", "PART TWO", "", "CHAPTER 3. C", "", "text three"}),
         RunOutcome::Complete);
     EXPECT_EQ(w.headings(), (Lines{"CHAPTER 1. A", "CHAPTER 2. B", "CHAPTER 3. C"}));
-    EXPECT_EQ(w.book.whole_book.groups, (Lines{"PART ONE", "PART TWO"}));
+    EXPECT_EQ(w.plan.groups, (Lines{"PART ONE", "PART TWO"}));
     const Lines third = w.page("Book2Chapter3.html");
     EXPECT_NE(std::find(third.begin(), third.end(), "<center><h2>PART TWO</h2></center>"),
               third.end());
@@ -199,7 +203,7 @@ TEST(WholeBookContents, AContentsListStaysWithTheFrontMatter) {
     WholeBook w;
     ASSERT_EQ(w.run(lines), RunOutcome::Complete);
     EXPECT_EQ(w.headings(), (Lines{"CHAPTER I. The Start", "CHAPTER II. The End"}));
-    const auto& first = w.book.whole_book.pages.front();
+    const auto& first = w.plan.pages.front();
     EXPECT_EQ(first.kind, PageKind::FrontMatter);
     EXPECT_EQ(first.end, 7u);  // the whole list
 }

@@ -609,3 +609,51 @@ TEST_F(MainWindowTest, ControlsCanBeNamedAndFollowTheFocusOrder) {
 
 }  // namespace
 }  // namespace bookloom
+
+namespace bookloom {
+namespace {
+
+TEST_F(MainWindowTest, EpubFormatWritesOneBookThatOpensInItsApplication) {
+    write_file(dir_.path() / "book.txt",
+               "The Title\r\n\r\nStave One\r\n\r\nThe first text,\r\nrunning on.\r\n\r\n"
+               "Stave Two\r\n\r\nThe second text,\r\nrunning on.\r\n");
+    open_window();
+    EXPECT_TRUE(child<QAction>("mnuformatpages")->isChecked());
+    EXPECT_FALSE(child<QLineEdit>("HeadingPatternTxt")->isEnabled());
+    trigger("mnuformatepub");
+    // An EPUB is a whole-book conversion: the heading pattern applies.
+    EXPECT_TRUE(child<QLineEdit>("HeadingPatternTxt")->isEnabled());
+    EXPECT_TRUE(child<QAction>("mnuformatepub")->isChecked());
+    EXPECT_FALSE(child<QAction>("mnuformatpages")->isChecked());
+    EXPECT_EQ(read_file(user_settings()), "[Convert]\nFormat=epub\n");
+
+    // An EPUB is made of the whole book, with Whole Book off too.
+    select_file("book.txt");
+    dialogs_.answers = {"0"};
+    trigger("mnuconvert");
+    EXPECT_TRUE(dialogs_.messages.empty());
+    EXPECT_EQ(output_list(), QStringList{"book.epub"});
+    EXPECT_TRUE(fs::is_regular_file(dir_.path() / "book.epub"));
+    EXPECT_FALSE(fs::exists(dir_.path() / "Contents.html"));
+    EXPECT_FALSE(child<QAction>("mnuviewcontents")->isEnabled());
+
+    auto* list = child<QListWidget>("List1");
+    emit list->itemActivated(list->item(0));
+    ASSERT_EQ(dialogs_.opened_pages.size(), 1u);
+    EXPECT_TRUE(dialogs_.opened_pages[0].endsWith("/book.epub"));
+
+    // The next start comes back with the format.
+    delete window_.data();
+    open_window();
+    EXPECT_TRUE(child<QAction>("mnuformatepub")->isChecked());
+    trigger("mnuformatreading");
+    EXPECT_EQ(read_file(user_settings()), "[Convert]\nFormat=reading\n");
+    dialogs_.answers = {"0"};
+    select_file("book.txt");
+    trigger("mnuconvert");
+    EXPECT_EQ(output_list(), (QStringList{"bookloom.css", "Contents.html", "FrontMatter.html",
+                                          "Book1Chapter1.html", "Book1Chapter2.html"}));
+}
+
+}  // namespace
+}  // namespace bookloom

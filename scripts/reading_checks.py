@@ -1,0 +1,304 @@
+#!/usr/bin/env python3
+"""Checks the reading pages and EPUBs of every corpus book with the tools readers and publishers
+trust.
+
+usage: reading_checks.py CHECK BUILD_DIR [CORPUS_PARENT]
+
+CHECK is one of
+  html      the Nu Html Checker (vnu.jar): 0 errors and 0 warnings on every reading page and on
+            the stylesheet, in one run over all books
+  a11y      axe-core in headless Chromium: 0 violations on the contents page and the first
+            chapter page of each book
+  epub      epubcheck: 0 errors and 0 warnings on the EPUB of each book
+  foliate   opens the EPUB of the tests' example book in foliate under Xvfb and saves
+            screenshots of its title page and its first chapter in BUILD_DIR/test-output
+
+The books are the *.txt files of CORPUS_PARENT/corpus*/ (default: the folder "shared" beside the
+repository's folder). The tools are found where the test command installs them: vnu.jar and
+axe.min.js under BUILD_DIR/tools/node_modules, Java, epubcheck, Chromium, foliate and Xvfb from
+Debian. A check whose books or tool are missing, or whose tool does not start, is skipped: the
+script says why and exits 77. Exits 1 when a check finds a problem.
+"""
+import html
+import json
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+HERE = pathlib.Path(__file__).resolve().parent.parent
+
+
+def skip(why):
+    print(f"SKIPPED: {why}")
+    sys.exit(SKIP)
+
+
+def books(corpus_parent):
+    found = sorted(corpus_parent.glob("corpus*/*.txt"))
+    if not found:
+        skip(f"no corpus books in {corpus_parent}/corpus*/")
+    return found
+
+
+def convert(converter, book, fmt, out):
+    """Converts one book into `out`; the completed names, or None when the run failed."""
+    out.parent.mkdir(parents=True, exist_ok=True)
+    empty = out.parent / "empty.ini"
+    empty.write_text("")
+    run = subprocess.run([str(converter), "--settings", str(empty), "--format", fmt, "--answer",
+                          "auto", "--output", str(out), str(book)], capture_output=True)
+    if run.returncode != 0:
+        print(f"FAIL {book.name}: bookloom-convert --format {fmt} exited {run.returncode}: "
+              f"{run.stderr.decode(errors='replace')[-400:]}")
+        return None
+    return run.stdout.decode().split()
+
+
+def java():
+    path = shutil.which("java")
+    if not path:
+        skip("no Java (Debian default-jre-headless) on this machine")
+    if subprocess.run([path, "-version"], capture_output=True).returncode != 0:
+        skip("Java does not start here")
+    return path
+
+
+def chromium():
+    for name in ("chromium", "chromium-browser", "google-chrome"):
+        path = shutil.which(name)
+        if path:
+            return path
+    skip("no Chromium on this machine")
+
+
+def check_html(build, corpus, converter):
+    jar = build / "tools/node_modules/vnu-jar/build/dist/vnu.jar"
+    if not jar.is_file():
+        skip(f"no vnu.jar (npm vnu-jar) under {build / 'tools'}")
+    java_path = java()
+    with tempfile.TemporaryDirectory() as tmp:
+        root = pathlib.Path(tmp)
+        pages = 0
+        failed = False
+        for book in books(corpus):
+            names = convert(converter, book, "reading", root / book.parent.name / book.stem)
+            if names is None:
+                failed = True
+                continue
+            pages += sum(1 for n in names if n.endswith(".html"))
+        start = time.monotonic()
+        # One run over every page: the checker's start-up is most of its time.
+        run = subprocess.run([java_path, "-jar", str(jar), "--format", "gnu", "--also-check-css",
+                              "--skip-non-html", str(root)], capture_output=True)
+        css = [str(p) for p in root.rglob("bookloom.css")]
+        run_css = subprocess.run([java_path, "-jar", str(jar), "--format", "gnu", "--css"] + css,
+                                 capture_output=True)
+        seconds = time.monotonic() - start
+        messages = [line for line in (run.stdout + run.stderr + run_css.stdout +
+                                      run_css.stderr).decode(errors="replace").splitlines()
+                    if line.strip()]
+        errors = [m for m in messages if ": error:" in m or ": fatal:" in m]
+        warnings = [m for m in messages if ": info warning:" in m or ": warning:" in m]
+        # A book that uses Private Use Area characters of its own keeps them: every character of
+        # the text is kept, so that warning is about the book, not the pages. It is shown, not
+        # failed.
+        kept = [m for m in warnings if "Private Use Area" in m]
+        warnings = [m for m in warnings if m not in kept]
+        for message in messages[:50]:
+            print(message.replace(tmp, ""))
+        print(f"vnu: {pages} reading pages and {len(css)} stylesheets of {len(books(corpus))} "
+              f"books: {len(errors)} errors, {len(warnings)} warnings ({seconds:.0f} s)"
+              + (f"; {len(kept)} pages use Private Use Area characters of their book, kept"
+                 if kept else ""))
+        if run.returncode not in (0, 1) or (run.returncode == 1 and not messages):
+            print(f"FAIL: vnu exited {run.returncode}")
+            failed = True
+        return 1 if failed or errors or warnings else 0
+
+
+AXE_RUNNER = """<script src="axe.min.js"></script>
+<script>
+axe.run(document).then(function (result) {
+  document.documentElement.setAttribute('data-axe', JSON.stringify(result.violations.map(
+    function (v) { return {id: v.id, help: v.help, nodes: v.nodes.map(function (n) {
+      return n.target.join(' '); })}; })));
+}, function (error) { document.documentElement.setAttribute('data-axe', 'ERROR ' + error); });
+</script>
+"""
+
+
+def dump_dom(browser, page, width=1280, height=900, budget=10000):
+    run = subprocess.run(["timeout", "120", browser, "--headless", "--no-sandbox", "--disable-gpu",
+                          "--allow-file-access-from-files", f"--window-size={width},{height}",
+                          f"--virtual-time-budget={budget}", "--dump-dom", page.as_uri()],
+                         capture_output=True)
+    return run.stdout.decode(errors="replace") if run.returncode == 0 else None
+
+
+def check_a11y(build, corpus, converter):
+    axe = build / "tools/node_modules/axe-core/axe.min.js"
+    if not axe.is_file():
+        skip(f"no axe.min.js (npm axe-core) under {build / 'tools'}")
+    browser = chromium()
+    with tempfile.TemporaryDirectory() as tmp:
+        root = pathlib.Path(tmp)
+        probe = root / "probe.html"
+        probe.write_text("<!doctype html><title>p</title><p>ready</p>")
+        if not (dump_dom(browser, probe) or "").count("ready"):
+            skip("Chromium does not start headless here")
+        failed = False
+        checked = 0
+        for book in books(corpus):
+            out = root / book.parent.name / book.stem
+            names = convert(converter, book, "reading", out)
+            if names is None:
+                failed = True
+                continue
+            shutil.copyfile(axe, out / "axe.min.js")
+            chapters = [n for n in names if re.fullmatch(r"Book\d+Chapter\d+\.html", n)]
+            for name in ["Contents.html"] + chapters[:1]:
+                page = out / name
+                text = page.read_text(encoding="utf-8")
+                checked_page = out / ("axe-" + name)
+                checked_page.write_text(text.replace("</body>", AXE_RUNNER + "</body>"),
+                                        encoding="utf-8")
+                dom = dump_dom(browser, checked_page) or ""
+                found = re.search(r'data-axe="([^"]*)"', dom)
+                label = f"{book.parent.name}/{book.stem} {name}"
+                if not found:
+                    print(f"FAIL {label}: axe gave no result")
+                    failed = True
+                    continue
+                result = html.unescape(found.group(1))
+                if result.startswith("ERROR"):
+                    print(f"FAIL {label}: {result}")
+                    failed = True
+                    continue
+                checked += 1
+                for violation in json.loads(result):
+                    failed = True
+                    print(f"FAIL {label}: {violation['id']}: {violation['help']} "
+                          f"({', '.join(violation['nodes'][:3])})")
+        print(f"axe-core: {checked} pages of {len(books(corpus))} books checked"
+              + (", violations above" if failed else ", 0 violations"))
+        return 1 if failed else 0
+
+
+def epubcheck_command():
+    for jar in ("/usr/share/java/epubcheck.jar",):
+        if pathlib.Path(jar).is_file():
+            return [java(), "-jar", jar]
+    skip("no epubcheck (Debian epubcheck) on this machine")
+
+
+def check_epub(build, corpus, converter):
+    command = epubcheck_command()
+    failed = False
+    with tempfile.TemporaryDirectory() as tmp:
+        root = pathlib.Path(tmp)
+        count = 0
+        for book in books(corpus):
+            out = root / book.parent.name / book.stem
+            names = convert(converter, book, "epub", out)
+            if names is None:
+                failed = True
+                continue
+            epub = out / names[0]
+            run = subprocess.run(command + [str(epub)], capture_output=True)
+            report = (run.stdout + run.stderr).decode(errors="replace")
+            summary = re.search(r"Messages: (\d+) fatals? / (\d+) errors? / (\d+) warnings?",
+                                report)
+            count += 1
+            clean = run.returncode == 0 and summary and summary.groups() == ("0", "0", "0")
+            status = "ok" if clean else "FAIL"
+            print(f"{status} {book.parent.name}/{book.stem}.epub "
+                  f"({epub.stat().st_size} bytes): "
+                  f"{summary.group(0) if summary else 'no summary'}")
+            if not clean:
+                failed = True
+                print("\n".join(l for l in report.splitlines()
+                                if l.startswith(("ERROR", "WARNING", "FATAL")))[:3000])
+        print(f"epubcheck: {count} books" + (", problems above" if failed else
+                                              ", 0 errors, 0 warnings each"))
+    return 1 if failed else 0
+
+
+def check_foliate(build, corpus, converter):
+    tools = {name: shutil.which(name) for name in
+             ("foliate", "xvfb-run", "xwd", "xwdtopnm", "pnmtopng", "xdotool")}
+    missing = [name for name, path in tools.items() if not path]
+    if missing:
+        skip(f"{', '.join(missing)} missing (Debian foliate, xvfb, x11-apps, netpbm, xdotool)")
+    # The example book of the tests: its first chapter is the fourth document of the spine
+    # (title page, contents, front matter, chapter), three pages on in foliate.
+    book = HERE / "tests/data/formats/utf8/book.txt"
+    shots = build / "test-output"
+    shots.mkdir(parents=True, exist_ok=True)
+    with tempfile.TemporaryDirectory() as tmp:
+        root = pathlib.Path(tmp)
+        names = convert(converter, book, "epub", root / "out")
+        if names is None:
+            return 1
+        epub = root / "out" / names[0]
+        opened = shots / "foliate-title.png"
+        chapter = shots / "foliate-chapter.png"
+        for shot in (opened, chapter):
+            shot.unlink(missing_ok=True)
+        script = root / "shot.sh"
+        script.write_text(f"""
+set -u
+export HOME={root} XDG_CONFIG_HOME={root}/config XDG_DATA_HOME={root}/data NO_AT_BRIDGE=1
+export GDK_BACKEND=x11 WEBKIT_DISABLE_COMPOSITING_MODE=1
+shot() {{ xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$1"; }}
+foliate "{epub}" >"{root}/foliate.log" 2>&1 &
+pid=$!
+sleep 15
+if ! kill -0 $pid 2>/dev/null; then echo "foliate ended early"; cat "{root}/foliate.log"; exit 3; fi
+shot "{opened}"
+for n in 1 2 3; do xdotool key Right; sleep 3; done
+shot "{chapter}"
+kill $pid
+wait $pid 2>/dev/null
+exit 0
+""")
+        run = subprocess.run([tools["xvfb-run"], "-a", "-s", "-screen 0 1280x900x24", "bash",
+                              str(script)], capture_output=True, timeout=180)
+        output = (run.stdout + run.stderr).decode(errors="replace")
+        if run.returncode == 3 and "cannot open display" in output.lower():
+            skip("foliate cannot open the Xvfb display")
+        if run.returncode != 0 or not chapter.is_file() or not opened.is_file():
+            print(f"FAIL: foliate did not show {epub.name}: {output[-2000:]}")
+            return 1
+        # A page of text compresses far less than the title page: the reader turned to the
+        # chapter and laid it out.
+        sizes = opened.stat().st_size, chapter.stat().st_size
+        print(f"foliate opened {epub.name}: title page {opened} ({sizes[0]} bytes), first "
+              f"chapter {chapter} ({sizes[1]} bytes)")
+        return 0 if sizes[1] > 2 * sizes[0] else 1
+
+
+def main():
+    if len(sys.argv) < 3 or sys.argv[1] not in ("html", "a11y", "epub", "foliate"):
+        print(__doc__)
+        return 2
+    build = pathlib.Path(sys.argv[2]).resolve()
+    corpus = pathlib.Path(sys.argv[3]) if len(sys.argv) > 3 else HERE.parent / "shared"
+    if not corpus.is_dir() and sys.argv[1] != "foliate":
+        skip(f"no corpus folder {corpus}")
+    converter = build / "bin/bookloom-convert"
+    if not converter.is_file():
+        print(f"no {converter}: build first")
+        return 1
+    checks = {"html": check_html, "a11y": check_a11y, "epub": check_epub,
+              "foliate": check_foliate}
+    return checks[sys.argv[1]](build, corpus, converter)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

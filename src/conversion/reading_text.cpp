@@ -1,0 +1,450 @@
+#include "conversion/reading_text.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "conversion/failure.h"
+#include "io/text.h"
+
+namespace bookloom {
+namespace {
+
+// Where a book's own facts stand: the header of an e-text is a few hundred lines at most.
+constexpr std::size_t kFactLines = 400;
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+
+struct LanguageName {
+    std::string_view name;
+    std::string_view tag;
+};
+constexpr std::array<LanguageName, 22> kLanguageNames = {{
+    {"chinese", "zh"},   {"danish", "da"},    {"dutch", "nl"},   {"english", "en"},
+    {"esperanto", "eo"}, {"finnish", "fi"},   {"french", "fr"},  {"german", "de"},
+    {"greek", "el"},     {"hungarian", "hu"}, {"italian", "it"}, {"japanese", "ja"},
+    {"latin", "la"},     {"norwegian", "no"}, {"polish", "pl"},  {"portuguese", "pt"},
+    {"russian", "ru"},   {"spanish", "es"},   {"swedish", "sv"}, {"czech", "cs"},
+    {"catalan", "ca"},   {"welsh", "cy"},
+}};
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool equal_nocase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return lower(x) == lower(y); });
+}
+
+bool is_word_byte(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || (c >= '0' && c <= '9') || (lower(c) >= 'a' && lower(c) <= 'z');
+}
+
+std::string_view after_label(std::string_view line, std::string_view label) {
+    const std::string_view t = trim_blanks(line);
+    if (t.size() <= label.size() || !equal_nocase(t.substr(0, label.size()), label)) return {};
+    return trim_blanks(t.substr(label.size()));
+}
+
+// A lone line of stars: "* * *", "***", "*       *       *".
+bool is_scene_break(std::string_view t) {
+    return t.find('*') != std::string_view::npos &&
+           t.find_first_not_of("* \t") == std::string_view::npos;
+}
+
+// "[12]" at `at`: the number, and where the mark ends; nothing when there is none.
+std::pair<int, std::size_t> note_mark(std::string_view t, std::size_t at) {
+    if (at >= t.size() || t[at] != '[') return {0, 0};
+    std::size_t k = at + 1;
+    int number = 0;
+    while (k < t.size() && k - at <= 4 && t[k] >= '0' && t[k] <= '9') {
+        number = number * 10 + (t[k] - '0');
+        ++k;
+    }
+    if (k == at + 1 || k >= t.size() || t[k] != ']' || number == 0) return {0, 0};
+    return {number, k + 1};
+}
+
+// The lines a page shows above its text (its headings and name), not in it.
+bool above_text(const ChapterRecord& entry, std::size_t i) {
+    if (entry.kind == PageKind::Chapter &&
+        (i == entry.heading_line || (i == entry.name_line && i != 0))) {
+        return true;
+    }
+    return std::binary_search(entry.part_lines.begin(), entry.part_lines.end(), i);
+}
+
+struct Underscore {
+    std::size_t line;
+    std::size_t at;  // in the line's trimmed text
+};
+
+// The e-text's own opening line: "*** START OF THE PROJECT GUTENBERG EBOOK ...".
+bool is_start_marker(std::string_view t) {
+    if (!t.starts_with("***")) return false;
+    t = trim_blanks(t.substr(3));
+    return t.size() >= 8 && equal_nocase(t.substr(0, 8), "START OF");
+}
+
+}  // namespace
+
+std::string script_language_tag(std::string_view text) {
+    // Enough of the book to tell its script, without reading all of a long one.
+    text = text.substr(0, std::min<std::size_t>(text.size(), 1 << 16));
+    std::size_t latin = 0;
+    std::size_t han = 0;
+    std::size_t kana = 0;
+    for (std::size_t n = 0; n < text.size(); ++n) {
+        const auto c = static_cast<unsigned char>(text[n]);
+        if (c < 0x80) {
+            if (lower(static_cast<char>(c)) >= 'a' && lower(static_cast<char>(c)) <= 'z') ++latin;
+            continue;
+        }
+        if ((c & 0xF0) != 0xE0 || n + 2 >= text.size()) continue;
+        const unsigned code = ((c & 0x0Fu) << 12) |
+                              ((static_cast<unsigned char>(text[n + 1]) & 0x3Fu) << 6) |
+                              (static_cast<unsigned char>(text[n + 2]) & 0x3Fu);
+        if (code >= 0x4E00 && code <= 0x9FFF) ++han;
+        if (code >= 0x3040 && code <= 0x30FF) ++kana;
+        n += 2;
+    }
+    if (han + kana <= latin) return {};
+    return kana * 10 > han ? "ja" : "zh";
+}
+
+std::string language_line_tag(const std::vector<std::string_view>& lines) {
+    for (std::size_t i = 0; i < lines.size() && i < kFactLines; ++i) {
+        std::string_view value = after_label(lines[i], "Language:");
+        if (value.empty()) continue;
+        value = value.substr(0, value.find_first_of(",;/ "));
+        for (const auto& known : kLanguageNames) {
+            if (equal_nocase(value, known.name)) return std::string(known.tag);
+        }
+        // A tag given as such ("en", "pt-BR").
+        const bool tag = value.size() >= 2 && value.size() <= 8 &&
+                         std::all_of(value.begin(), value.end(), [](char c) {
+                             return c == '-' || (lower(c) >= 'a' && lower(c) <= 'z');
+                         });
+        return tag ? std::string(value) : std::string();
+    }
+    return {};
+}
+
+std::string to_utf8(std::string_view bytes, bool utf8) {
+    if (utf8) return std::string(bytes);
+    const iconv_t cd = ::iconv_open("UTF-8", "WINDOWS-1252");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        throw ConversionFailure(FailureKind::CannotOpenFile,
+                                "The windows-1252 text cannot be read: this system has no "
+                                "converter for it.");
+    }
+    std::string out(bytes.size() * 3 + 16, '\0');
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t in_left = bytes.size();
+    char* put = out.data();
+    std::size_t out_left = out.size();
+    while (in_left > 0) {
+        if (::iconv(cd, &in, &in_left, &put, &out_left) != static_cast<std::size_t>(-1)) break;
+        if (errno != EILSEQ && errno != EINVAL) break;
+        // The five bytes windows-1252 leaves undefined stand for no character.
+        std::copy(kReplacement.begin(), kReplacement.end(), put);
+        put += kReplacement.size();
+        out_left -= kReplacement.size();
+        ++in;
+        --in_left;
+    }
+    ::iconv_close(cd);
+    out.resize(static_cast<std::size_t>(put - out.data()));
+    return out;
+}
+
+void append_escaped(std::string& out, std::string_view text) {
+    std::size_t plain = 0;
+    const auto flush = [&](std::size_t to) { out.append(text.substr(plain, to - plain)); };
+    for (std::size_t n = 0; n < text.size(); ++n) {
+        const auto c = static_cast<unsigned char>(text[n]);
+        std::string_view with;
+        std::size_t width = 1;
+        if (c == '&') {
+            with = "&amp;";
+        } else if (c == '<') {
+            with = "&lt;";
+        } else if (c == '>') {
+            with = "&gt;";
+        } else if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7F) {
+            with = kReplacement;
+        } else if (c == 0xC2 && n + 1 < text.size() &&
+                   static_cast<unsigned char>(text[n + 1]) < 0xA0 &&
+                   static_cast<unsigned char>(text[n + 1]) >= 0x80) {
+            with = kReplacement;  // a C1 control character
+            width = 2;
+        } else {
+            continue;
+        }
+        flush(n);
+        out.append(with);
+        n += width - 1;
+        plain = n + 1;
+    }
+    flush(text.size());
+}
+
+std::string escaped(std::string_view text) {
+    std::string out;
+    append_escaped(out, text);
+    return out;
+}
+
+PlanText::PlanText(const BookLines& book, const WholeBookPlan& plan) : book_(book), plan_(plan) {
+    const std::size_t count = book.lines.size();
+    lines_.reserve(count);
+    if (book.utf8) {
+        for (std::size_t i = 0; i < count; ++i) lines_.push_back(book.lines[i]);
+    } else {
+        // Line ends are ASCII, so the transcoded text splits into the same lines.
+        std::string_view all = book.bytes.view();
+        if (all.starts_with("\xEF\xBB\xBF")) all.remove_prefix(3);
+        transcoded_ = to_utf8(all, false);
+        lines_ = split_lines(transcoded_);
+        lines_.resize(count);
+    }
+
+    std::int64_t chars = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        chars += static_cast<std::int64_t>(book.lines[i].size());
+    if (count > 0) break_width_ = static_cast<double>(chars) / static_cast<double>(count) - 10;
+
+    for (std::size_t i = 0; i < lines_.size() && i < kFactLines; ++i) {
+        if (facts_.title.empty()) facts_.title = after_label(lines_[i], "Title:");
+        if (facts_.author.empty()) facts_.author = after_label(lines_[i], "Author:");
+    }
+    if (facts_.title.empty()) {
+        for (const auto line : lines_) {
+            facts_.title = trim_blanks(line);
+            if (!facts_.title.empty()) break;
+        }
+    }
+    for (std::size_t i = 0; facts_.author.empty() && i < lines_.size() && i < 10; ++i) {
+        const std::string_view by = after_label(lines_[i], "by ");
+        if (!by.empty()) facts_.author = by;
+    }
+    facts_.language = language_line_tag(lines_);
+    if (facts_.language.empty()) facts_.language = script_language_tag(utf8_text());
+    // An e-text's header and closing licence are English whatever the book's language.
+    if (!facts_.language.empty() && facts_.language != "en" &&
+        !facts_.language.starts_with("en-")) {
+        english_etext_ = true;
+        for (std::size_t i = 0; i < lines_.size() && i < kFactLines; ++i) {
+            if (is_start_marker(trim_blanks(lines_[i]))) {
+                start_marker_ = i;
+                break;
+            }
+        }
+    }
+
+    // Notes are paragraphs that begin with their mark: "[12] See the letter of ...".
+    for (std::size_t k = 0; k < plan.pages.size(); ++k) {
+        const ChapterRecord& entry = plan.pages[k];
+        for (std::size_t i = entry.first; i < entry.end && i < count; ++i) {
+            if (above_text(entry, i)) continue;
+            if (i > entry.first && !above_text(entry, i - 1) &&
+                !trim_spaces(book.lines[i - 1]).empty()) {
+                continue;
+            }
+            const std::string_view t = trim_spaces(book.lines[i]);
+            const auto [number, end] = note_mark(t, 0);
+            if (number == 0) continue;
+            auto& pages = notes_[number];
+            if (pages.empty() || pages.back() != k) pages.push_back(k);
+        }
+    }
+}
+
+std::string_view PlanText::utf8_text() const {
+    if (!book_.utf8) return transcoded_;
+    std::string_view all = book_.bytes.view();
+    if (all.starts_with("\xEF\xBB\xBF")) all.remove_prefix(3);
+    return all;
+}
+
+std::string PlanText::utf8(std::string_view original) const {
+    return to_utf8(original, book_.utf8);
+}
+
+std::string PlanText::page_title(std::size_t k) const {
+    const ChapterRecord& entry = plan_.pages[k];
+    std::string title = utf8(entry.heading);
+    if (!entry.name.empty()) title.append(" ").append(utf8(entry.name));
+    return title;
+}
+
+std::string PlanText::note_target(std::size_t k, int number, const Markup& markup) const {
+    const auto found = notes_.find(number);
+    if (found == notes_.end()) return {};
+    const auto& pages = found->second;
+    const auto at = std::lower_bound(pages.begin(), pages.end(), k);
+    if (at == pages.end()) return {};
+    const std::string anchor = "#note-" + std::to_string(number);
+    if (*at == k) return anchor;
+    return plan_.pages[*at].page + std::string(markup.page_suffix) + anchor;
+}
+
+struct PlanText::Block {
+    std::size_t first;
+    std::size_t end;
+};
+
+void PlanText::write_page(PageSink& page, std::size_t k, const Markup& markup) const {
+    const ChapterRecord& entry = plan_.pages[k];
+    for (const std::size_t part : entry.part_lines) {
+        page.line({"<p class=\"part\">", escaped(trim_blanks(lines_[part])), "</p>"});
+    }
+    if (entry.name.empty()) {
+        page.line({"<h1>", escaped(utf8(entry.heading)), "</h1>"});
+    } else {
+        page.line({"<h1><span class=\"number\">", escaped(utf8(entry.heading)),
+                   "</span> <span class=\"name\">", escaped(utf8(entry.name)), "</span></h1>"});
+    }
+
+    const auto skipped = [&](std::size_t i) { return above_text(entry, i); };
+    std::map<int, bool> note_ids;
+    std::size_t i = entry.first;
+    const std::size_t end = std::min(entry.end, lines_.size());
+    // The lines [first, english_end) are the e-text's own English header or licence.
+    std::size_t english_end = entry.first;
+    if (english_etext_ && entry.kind == PageKind::BackMatter) english_end = end;
+    if (english_etext_ && entry.kind == PageKind::FrontMatter && start_marker_ &&
+        *start_marker_ >= entry.first && *start_marker_ < end) {
+        english_end = *start_marker_ + 1;
+    }
+    const std::string_view english_div =
+        markup.xhtml ? "<div lang=\"en\" xml:lang=\"en\">" : "<div lang=\"en\">";
+    bool in_english = english_end > entry.first;
+    if (in_english) page.line(english_div);
+    while (i < end) {
+        if (in_english && i >= english_end) {
+            page.line("</div>");
+            in_english = false;
+        }
+        if (skipped(i) || trim_spaces(book_.lines[i]).empty()) {
+            ++i;
+            continue;
+        }
+        Block block{i, i};
+        while (block.end < end && !skipped(block.end) &&
+               !trim_spaces(book_.lines[block.end]).empty()) {
+            ++block.end;
+        }
+        write_block(page, k, block, markup, note_ids);
+        i = block.end;
+    }
+    if (in_english) page.line("</div>");
+}
+
+void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, const Markup& markup,
+                           std::map<int, bool>& note_ids) const {
+    const std::string_view first = trim_spaces(lines_[block.first]);
+    const std::string_view last = trim_spaces(lines_[block.end - 1]);
+    const std::string_view close = markup.xhtml ? "/>" : ">";
+
+    if (block.end - block.first == 1 && is_scene_break(first)) {
+        page.line({"<hr class=\"scene\"", close});
+        return;
+    }
+    if (first.size() >= 13 && equal_nocase(first.substr(0, 13), "[Illustration") &&
+        last.ends_with(']')) {
+        std::string caption;
+        for (std::size_t i = block.first; i < block.end; ++i) {
+            if (!caption.empty()) caption += ' ';
+            caption += trim_spaces(lines_[i]);
+        }
+        std::string_view inner = std::string_view(caption).substr(13);
+        inner.remove_suffix(1);
+        if (inner.starts_with(':')) inner.remove_prefix(1);
+        inner = trim_blanks(inner);
+        page.line({"<figure class=\"illustration\"><figcaption>",
+                   inner.empty() ? std::string("Illustration") : escaped(inner),
+                   "</figcaption></figure>"});
+        return;
+    }
+
+    // Underscores that pair up as _emphasis_, within the paragraph.
+    std::vector<Underscore> emphasis;
+    std::optional<Underscore> open;
+    for (std::size_t i = block.first; i < block.end; ++i) {
+        const std::string_view t = trim_spaces(lines_[i]);
+        for (std::size_t at = t.find('_'); at != std::string_view::npos; at = t.find('_', at + 1)) {
+            const bool after_word = at > 0 && is_word_byte(t[at - 1]);
+            const bool before_word = at + 1 < t.size() && is_word_byte(t[at + 1]);
+            const bool space_before = at == 0 || t[at - 1] == ' ' || t[at - 1] == '\t';
+            const bool space_after = at + 1 >= t.size() || t[at + 1] == ' ' || t[at + 1] == '\t';
+            if (!open && !after_word && !space_after && (at + 1 >= t.size() || t[at + 1] != '_')) {
+                open = Underscore{i, at};
+            } else if (open && !before_word && !space_before) {
+                emphasis.push_back(*open);
+                emphasis.push_back({i, at});
+                open.reset();
+            }
+        }
+    }
+
+    std::string text = "<p";
+    const auto [label, label_end] = note_mark(first, 0);
+    if (label != 0) {
+        text += " class=\"note\"";
+        if (note_ids.emplace(label, true).second) {
+            text += " id=\"note-" + std::to_string(label) + "\"";
+        }
+    }
+    text += '>';
+    std::size_t next_emphasis = 0;
+    for (std::size_t i = block.first; i < block.end; ++i) {
+        const std::string_view line = lines_[i];
+        const std::string_view t = trim_spaces(line);
+        for (std::size_t n = leading_spaces(line); n > 0; --n) text.append(kNoBreakSpace);
+        std::size_t plain = 0;
+        const auto flush = [&](std::size_t to) {
+            append_escaped(text, t.substr(plain, to - plain));
+        };
+        for (std::size_t at = 0; at < t.size(); ++at) {
+            if (t[at] == '_' && next_emphasis < emphasis.size() &&
+                emphasis[next_emphasis].line == i && emphasis[next_emphasis].at == at) {
+                flush(at);
+                text += next_emphasis % 2 == 0 ? "<em>" : "</em>";
+                ++next_emphasis;
+                plain = at + 1;
+            } else if (t[at] == '[' && !(i == block.first && at == 0)) {
+                const auto [number, end] = note_mark(t, at);
+                if (number == 0) continue;
+                const std::string target = note_target(k, number, markup);
+                if (target.empty()) continue;
+                flush(at);
+                text += "<a class=\"noteref\" href=\"" + target + "\">";
+                append_escaped(text, t.substr(at, end - at));
+                text += "</a>";
+                plain = end;
+                at = end - 1;
+            }
+        }
+        flush(t.size());
+        if (i + 1 < block.end) {
+            // The classic short-line rule: verse, addresses and tables keep their lines.
+            const std::string_view original = book_.lines[i];
+            const std::string_view next = book_.lines[i + 1];
+            const bool keep = next.starts_with(' ') ||
+                              static_cast<double>(trim_spaces(original).size()) < break_width_;
+            if (keep) text += markup.xhtml ? "<br/>" : "<br>";
+            page.line(text);
+            text.clear();
+        }
+    }
+    text += "</p>";
+    page.line(text);
+}
+
+}  // namespace bookloom

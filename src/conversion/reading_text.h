@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/page_sink.h"
+#include "conversion/whole_book.h"
+
+namespace bookloom {
+
+// The text rules that reading pages and EPUB documents share, so both show a book the same way:
+// paragraphs from blank-line blocks, the classic short-line rule for kept breaks, leading blanks
+// as indentation, _word_ as emphasis, illustrations as figures, a lone line of stars as a scene
+// break, [12] footnote marks linked to their notes. The text is UTF-8 and escaped.
+
+// How the two formats differ in their markup.
+struct Markup {
+    bool xhtml = false;                      // void elements closed ("<br/>"), as XML needs
+    std::string_view page_suffix = ".html";  // of the pages links point to
+};
+
+// What the book says about itself, in UTF-8: its `Title:` line (else its first line), its
+// `Author:` line (else a "by" line near the top), its language as a language tag.
+struct BookFacts {
+    std::string title;
+    std::string author;
+    std::string language;  // empty when the book does not show it
+};
+
+// The language tag of a `Language:` line in the book's opening lines ("French" gives "fr");
+// empty when there is none.
+[[nodiscard]] std::string language_line_tag(const std::vector<std::string_view>& lines);
+
+// "zh" or "ja" for a text mostly in Chinese or Japanese characters, which need no `Language:`
+// line to be told; empty for any other.
+[[nodiscard]] std::string script_language_tag(std::string_view text);
+
+// Text as UTF-8: valid UTF-8 stays as it is, anything else is read as windows-1252.
+[[nodiscard]] std::string to_utf8(std::string_view bytes, bool utf8);
+
+// Appends text with <, > and & escaped; control characters, which no page or XML document may
+// hold, show as U+FFFD.
+void append_escaped(std::string& out, std::string_view text);
+[[nodiscard]] std::string escaped(std::string_view text);
+
+// One whole-book plan's text, ready to render page by page.
+class PlanText {
+  public:
+    PlanText(const BookLines& book, const WholeBookPlan& plan);
+
+    [[nodiscard]] const BookFacts& facts() const { return facts_; }
+    // The book's whole text in UTF-8 (without a byte-order mark).
+    [[nodiscard]] std::string_view utf8_text() const;
+    // A text of the plan (heading, name, part title) in UTF-8, not escaped.
+    [[nodiscard]] std::string utf8(std::string_view original) const;
+    // The title of page k: its heading and name.
+    [[nodiscard]] std::string page_title(std::size_t k) const;
+    // The part titles heading page k and its own heading, then the page's text.
+    void write_page(PageSink& page, std::size_t k, const Markup& markup) const;
+
+  private:
+    struct Block;
+    void write_block(PageSink& page, std::size_t k, const Block& block, const Markup& markup,
+                     std::map<int, bool>& note_ids) const;
+    [[nodiscard]] std::string note_target(std::size_t k, int number, const Markup& markup) const;
+
+    const BookLines& book_;
+    const WholeBookPlan& plan_;
+    std::string transcoded_;               // the whole text, when the book is not UTF-8
+    std::vector<std::string_view> lines_;  // the lines in UTF-8, as the book's lines
+    double break_width_ = 0;
+    BookFacts facts_;
+    std::map<int, std::vector<std::size_t>> notes_;  // note number -> pages that give it
+    bool english_etext_ = false;  // a book not in English, with an e-text's English around it
+    std::optional<std::size_t> start_marker_;  // the line that ends the e-text's header
+};
+
+}  // namespace bookloom

@@ -1,0 +1,336 @@
+// The three renderings of a whole-book plan, each checked against golden example folders
+// (tests/data/formats: one small book, as UTF-8 and as windows-1252), and the text rules and bad
+// input of the reading pages and the EPUB.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "conversion/conversion.h"
+#include "conversion/recording_front_end.h"
+#include "epub_entries.h"
+#include "style/page_style.h"
+#include "temp_dir.h"
+
+namespace bookloom {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::write_file;
+
+const fs::path kFormats = fs::path(BOOKLOOM_TEST_DATA) / "formats";
+
+struct Golden {
+    const char* variant;  // folder under tests/data/formats
+    const char* format;   // folder under expected/
+    OutputFormat value;
+};
+
+void PrintTo(const Golden& golden, std::ostream* out) {
+    *out << golden.variant << " " << golden.format;
+}
+
+const Golden kGolden[] = {
+    {"utf8", "pages", OutputFormat::Pages},
+    {"utf8", "reading", OutputFormat::Reading},
+    {"utf8", "epub", OutputFormat::Epub},
+    {"windows-1252", "pages", OutputFormat::Pages},
+    {"windows-1252", "reading", OutputFormat::Reading},
+    {"windows-1252", "epub", OutputFormat::Epub},
+};
+
+// A whole-book run of `bytes` as "book.txt", into memory, taking the suggested answer.
+struct FormatRun {
+    testing::TempDir dir;
+    PageStyle style;
+    Book book;
+    testing::RecordingFrontEnd ui;
+    MemoryOutput pages;
+    RunResult result;
+
+    ChapterNameAnswer answer{ChapterNameAnswer::Source::Auto, ""};
+
+    FormatRun(const std::string& bytes, OutputFormat format, PageOutput* output = nullptr,
+              const char* given = nullptr) {
+        write_file(dir.path() / "book.txt", bytes);
+        compose_start_up_tags(style);
+        if (given != nullptr) answer = {ChapterNameAnswer::Source::Given, given};
+        go(format, output);
+    }
+    void go(OutputFormat format, PageOutput* output = nullptr) {
+        ConversionOptions options;
+        options.mode = ConversionMode::WholeBook;
+        options.format = format;
+        options.answer = answer;
+        options.output = output ? output : &pages;
+        result = run_conversion(book, style, ui, dir.path().string(), "book.txt", options);
+    }
+    [[nodiscard]] std::string page(const std::string& name) const {
+        const auto found = pages.pages().find(name);
+        return found == pages.pages().end() ? std::string() : found->second;
+    }
+};
+
+// The files under `folder`, by path relative to it.
+std::map<std::string, std::string> files_under(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& item : fs::recursive_directory_iterator(folder)) {
+        if (item.is_regular_file()) {
+            files[fs::relative(item.path(), folder).string()] = read_file(item.path());
+        }
+    }
+    return files;
+}
+
+// What a format writes, as the expected folder holds it: an EPUB unpacked, with its entry order
+// in entries.txt.
+std::map<std::string, std::string> as_written(const MemoryOutput& pages, OutputFormat format) {
+    std::map<std::string, std::string> files;
+    if (format != OutputFormat::Epub) {
+        for (const auto& [name, text] : pages.pages()) files[name] = text;
+        return files;
+    }
+    const auto epub = pages.pages().find("book.epub");
+    if (epub == pages.pages().end()) return files;
+    std::string order;
+    for (const auto& entry : testing::epub_entries(epub->second)) {
+        files[entry.name] = entry.bytes;
+        order += entry.name + "\n";
+    }
+    files["entries.txt"] = order;
+    return files;
+}
+
+class Formats : public ::testing::TestWithParam<Golden> {};
+
+TEST_P(Formats, EngineOutputMatchesTheGoldenFolder) {
+    const Golden& golden = GetParam();
+    const fs::path folder = kFormats / golden.variant;
+    FormatRun run(read_file(folder / "book.txt"), golden.value);
+    ASSERT_EQ(run.result.outcome, RunOutcome::Complete) << run.ui.failure_detail;
+    const auto expected = files_under(folder / "expected" / golden.format);
+    const auto written = as_written(run.pages, golden.value);
+    std::set<std::string> expected_names, written_names;
+    for (const auto& [name, bytes] : expected) expected_names.insert(name);
+    for (const auto& [name, bytes] : written) written_names.insert(name);
+    ASSERT_EQ(written_names, expected_names);
+    for (const auto& [name, bytes] : expected) EXPECT_EQ(written.at(name), bytes) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Golden, Formats, ::testing::ValuesIn(kGolden),
+                         [](const ::testing::TestParamInfo<Golden>& info) {
+                             std::string name =
+                                 std::string(info.param.variant) + "_" + info.param.format;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+TEST(Epub, SameBookSameBytesWithTheMimetypeFirstAndStored) {
+    const std::string utf8 = read_file(kFormats / "utf8" / "book.txt");
+    FormatRun first(utf8, OutputFormat::Epub);
+    FormatRun second(utf8, OutputFormat::Epub);
+    FormatRun cp1252(read_file(kFormats / "windows-1252" / "book.txt"), OutputFormat::Epub);
+    const std::string bytes = first.page("book.epub");
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(second.page("book.epub"), bytes);
+    // The identifier comes from the text, not its encoding: the same book in windows-1252 is
+    // the same EPUB.
+    EXPECT_EQ(cp1252.page("book.epub"), bytes);
+    EXPECT_EQ(first.ui.outputs, std::vector<std::string>{"book.epub"});
+
+    const auto entries = testing::epub_entries(bytes);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.front().name, "mimetype");
+    EXPECT_TRUE(entries.front().stored);
+    EXPECT_EQ(entries.front().bytes, "application/epub+zip");
+    // A ZIP reader that knows only the local header finds the mimetype at byte 30.
+    EXPECT_EQ(bytes.substr(30, 28), "mimetypeapplication/epub+zip");
+
+    // Another text is another book.
+    FormatRun other(utf8 + "One more line.\r\n", OutputFormat::Epub);
+    const auto identifier = [](const std::string& epub) {
+        for (const auto& entry : testing::epub_entries(epub)) {
+            if (entry.name != "EPUB/package.opf") continue;
+            const auto at = entry.bytes.find("urn:uuid:");
+            return entry.bytes.substr(at, 45);
+        }
+        return std::string();
+    };
+    EXPECT_NE(identifier(other.page("book.epub")), identifier(bytes));
+    EXPECT_EQ(identifier(bytes).size(), 45u);
+}
+
+// A small book around one chapter's text, for the text rules.
+std::string book_with(const std::vector<std::string>& text) {
+    std::string book = "A Small Book\r\n\r\nCHAPTER I\r\n\r\n";
+    for (const auto& line : text) book += line + "\r\n";
+    // Prose lines of the usual length, so that short lines are short.
+    book += "\r\nCHAPTER II\r\n\r\n";
+    for (int n = 0; n < 8; ++n) {
+        book += "The end of the book, in lines long enough to be the prose of a novel.\r\n";
+    }
+    return book;
+}
+
+TEST(ReadingText, RulesOfTheText) {
+    const std::string prose = "a line of prose that runs on long enough to be an ordinary line";
+    struct Case {
+        const char* what;
+        std::vector<std::string> text;
+        std::string expected;  // a fragment of the chapter page
+    };
+    const std::vector<Case> cases = {
+        {"wraps joined", {prose + ",", prose + "."}, "<p>" + prose + ",\r\n" + prose + ".</p>"},
+        {"short lines keep their breaks",
+         {"Short one,", "short two."},
+         "<p>Short one,<br>\r\nshort two.</p>"},
+        {"leading blanks kept as indentation",
+         {"   Indented " + prose},
+         "<p>\xC2\xA0\xC2\xA0\xC2\xA0Indented"},
+        {"emphasis across a line end",
+         {prose + " _very", "well_ indeed and " + prose},
+         "<em>very\r\nwell</em> indeed"},
+        {"an underscore inside a word stays",
+         {"snake_case and a_b stay " + prose},
+         "snake_case and a_b stay"},
+        {"an unpaired underscore stays",
+         {"one _ alone and _open " + prose},
+         "one _ alone and _open"},
+        {"markup characters escaped", {"<b> & </b> " + prose}, "&lt;b&gt; &amp; &lt;/b&gt;"},
+        {"control characters shown as replacement",
+         {std::string("bell\x07") + prose},
+         "bell\xEF\xBF\xBD"},
+        {"illustration over two lines",
+         {"[Illustration: The mill", "by night]"},
+         "<figure class=\"illustration\"><figcaption>The mill by night</figcaption></figure>"},
+        {"illustration without caption",
+         {"[Illustration]"},
+         "<figure class=\"illustration\"><figcaption>Illustration</figcaption></figure>"},
+        {"lone line of stars is a scene break", {"*       *       *"}, "<hr class=\"scene\">"},
+        {"stars inside a paragraph stay text", {prose, "* * *"}, prose + "\r\n* * *</p>"},
+        {"a mark without a note stays text", {"In 1805 [3] " + prose}, "In 1805 [3] "},
+        {"a mark with its note links to it",
+         {"See this[7] " + prose, "", "[7] The note."},
+         "See this<a class=\"noteref\" href=\"#note-7\">[7]</a>"},
+        {"the note carries the anchor",
+         {"See this[7] " + prose, "", "[7] The note."},
+         "<p class=\"note\" id=\"note-7\">[7] The note.</p>"},
+    };
+    for (const auto& c : cases) {
+        // Answer 0: the chapters have no names, so the first line of text is text.
+        FormatRun run(book_with(c.text), OutputFormat::Reading, nullptr, "0");
+        ASSERT_EQ(run.result.outcome, RunOutcome::Complete) << c.what << run.ui.failure_detail;
+        const std::string page = run.page("Book1Chapter1.html");
+        EXPECT_NE(page.find(c.expected), std::string::npos) << c.what << "\n" << page;
+    }
+}
+
+TEST(ReadingText, AStarLineIsNeverAChapter) {
+    FormatRun run(book_with({"First scene, " + std::string(60, 'x'), "", "* * *", "",
+                             "Second scene, " + std::string(60, 'y')}),
+                  OutputFormat::Reading);
+    ASSERT_EQ(run.result.outcome, RunOutcome::Complete);
+    ASSERT_EQ(run.result.plan.pages.size(), 3u);  // front matter and two chapters
+    EXPECT_EQ(run.result.plan.pages[1].heading, "CHAPTER I");
+}
+
+TEST(ReadingText, ABookWithoutTitleOrLanguageLinesIsNamedByItsFirstLine) {
+    FormatRun run(book_with({"Some text of the chapter, long enough to be prose, and more."}),
+                  OutputFormat::Epub);
+    ASSERT_EQ(run.result.outcome, RunOutcome::Complete) << run.ui.failure_detail;
+    std::string package;
+    for (const auto& entry : testing::epub_entries(run.page("book.epub"))) {
+        if (entry.name == "EPUB/package.opf") package = entry.bytes;
+    }
+    EXPECT_NE(package.find("<dc:title>A Small Book</dc:title>"), std::string::npos) << package;
+    EXPECT_NE(package.find("<dc:language>und</dc:language>"), std::string::npos) << package;
+    EXPECT_EQ(package.find("<dc:creator>"), std::string::npos) << package;
+
+    FormatRun reading(book_with({"Text."}), OutputFormat::Reading);
+    EXPECT_NE(reading.page("Contents.html").find("<html>\r\n"), std::string::npos);
+    EXPECT_NE(reading.page("Contents.html").find("<h1>A Small Book</h1>"), std::string::npos);
+}
+
+// A folder with a book and a previous EPUB of it.
+struct BesideTheBook {
+    testing::TempDir dir;
+    FolderOutput output{dir.path().string()};
+    std::string old_epub = "the previous book";
+
+    BesideTheBook() { write_file(dir.path() / "book.epub", old_epub); }
+    [[nodiscard]] std::vector<std::string> names() const {
+        std::vector<std::string> found;
+        for (const auto& item : fs::directory_iterator(dir.path())) {
+            found.push_back(item.path().filename().string());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+};
+
+TEST(EpubBadInput, AnImageThatCannotBeReadFailsAndLeavesThePreviousBook) {
+    BesideTheBook place;
+    FormatRun run(read_file(kFormats / "utf8" / "book.txt"), OutputFormat::Epub, &place.output);
+    ASSERT_EQ(run.result.outcome, RunOutcome::Complete);
+    const std::string good = read_file(place.dir.path() / "book.epub");
+    EXPECT_EQ(run.ui.outputs, std::vector<std::string>{"book.epub"});
+
+    run.style.BackgroundImage = (place.dir.path() / "missing.jpg").string();
+    run.go(OutputFormat::Epub, &place.output);
+    EXPECT_EQ(run.result.outcome, RunOutcome::Failed);
+    EXPECT_EQ(run.ui.failure_kind, FailureKind::CannotOpenFile);
+    EXPECT_NE(run.ui.failure_detail.find("missing.jpg\" cannot be read"), std::string::npos)
+        << run.ui.failure_detail;
+    EXPECT_EQ(read_file(place.dir.path() / "book.epub"), good);
+    EXPECT_EQ(place.names(), (std::vector<std::string>{"book.epub"}));
+    EXPECT_TRUE(run.ui.outputs.empty());
+}
+
+TEST(EpubBadInput, AnImageIsCarriedInTheBook) {
+    FormatRun run(read_file(kFormats / "utf8" / "book.txt"), OutputFormat::Epub);
+    write_file(run.dir.path() / "paper one.gif", "GIF89a-not-really");
+    run.style.BackgroundImage = "paper one.gif";
+    run.go(OutputFormat::Epub);
+    ASSERT_EQ(run.result.outcome, RunOutcome::Complete) << run.ui.failure_detail;
+    std::map<std::string, std::string> entries;
+    for (auto& entry : testing::epub_entries(run.page("book.epub"))) {
+        entries[entry.name] = entry.bytes;
+    }
+    EXPECT_EQ(entries["EPUB/images/paper_one.gif"], "GIF89a-not-really");
+    EXPECT_NE(entries["EPUB/bookloom.css"].find("url(\"images/paper_one.gif\")"),
+              std::string::npos);
+    EXPECT_NE(entries["EPUB/package.opf"].find("href=\"images/paper_one.gif\" "
+                                               "media-type=\"image/gif\""),
+              std::string::npos);
+}
+
+TEST(EpubBadInput, AnOutputThatCannotBeWrittenFailsWithoutAHalfWrittenBook) {
+    BesideTheBook place;
+    // A folder where the book would go.
+    fs::remove(place.dir.path() / "book.epub");
+    fs::create_directory(place.dir.path() / "book.epub");
+    FormatRun run(read_file(kFormats / "utf8" / "book.txt"), OutputFormat::Epub, &place.output);
+    EXPECT_EQ(run.result.outcome, RunOutcome::Failed);
+    EXPECT_EQ(run.ui.failure_kind, FailureKind::PageNotCreated);
+    EXPECT_EQ(place.names(), (std::vector<std::string>{"book.epub"}));
+
+    // An output folder that is not a folder.
+    testing::TempDir other;
+    write_file(other.path() / "file", "x");
+    FolderOutput into_a_file((other.path() / "file").string());
+    FormatRun blocked(read_file(kFormats / "utf8" / "book.txt"), OutputFormat::Epub, &into_a_file);
+    EXPECT_EQ(blocked.result.outcome, RunOutcome::Failed);
+    EXPECT_EQ(blocked.ui.failure_kind, FailureKind::PageNotCreated);
+    EXPECT_NE(blocked.ui.failure_message, std::nullopt);
+}
+
+}  // namespace
+}  // namespace bookloom
