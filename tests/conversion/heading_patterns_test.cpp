@@ -106,11 +106,11 @@ TEST(HeadingPatterns, AWholeBookWithAHugeLineAndAGreedyPatternConverts) {
     PageStyle style;
     Book book;
     RecordingFrontEnd ui("0");
-    ASSERT_EQ(run_conversion(book, style, ui, dir.path().string(), "book.txt", options),
-              RunOutcome::Complete);
-    ASSERT_EQ(book.whole_book.pages.size(), 3u);  // the front matter and two chapters
-    EXPECT_EQ(book.whole_book.pages[1].heading.size(), huge.size());
-    EXPECT_EQ(book.whole_book.pages[2].heading, "Chapter two");
+    const RunResult run = run_conversion(book, style, ui, dir.path().string(), "book.txt", options);
+    ASSERT_EQ(run.outcome, RunOutcome::Complete);
+    ASSERT_EQ(run.plan.pages.size(), 3u);  // the front matter and two chapters
+    EXPECT_EQ(run.plan.pages[1].heading.size(), huge.size());
+    EXPECT_EQ(run.plan.pages[2].heading, "Chapter two");
 }
 
 }  // namespace
