@@ -17,9 +17,11 @@ namespace {
 
 void Book::load(std::string bytes) {
     bytes_ = std::move(bytes);
-    lines_ = split_lines(bytes_);
-    lines_.emplace(lines_.begin());  // entry 0
     table_ = LineTable(bytes_);
+    lines_.clear();
+    lines_.reserve(table_.size() + 1);
+    lines_.emplace_back();  // entry 0
+    for (std::size_t n = 0; n < table_.size(); ++n) lines_.push_back(table_[n]);
 }
 
 std::string_view Book::line(std::int64_t n) const {

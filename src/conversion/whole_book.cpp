@@ -363,25 +363,6 @@ HeadingLayout layout_from(const LineTable& lines, std::vector<Candidate> found,
 
 }  // namespace
 
-std::vector<std::string_view> split_lines(std::string_view all) {
-    std::vector<std::string_view> lines;
-    // One allocation: counting the line ends is far cheaper than growing the table.
-    lines.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1);
-    std::size_t start = 0;
-    while (start < all.size()) {
-        const std::size_t lf = all.find('\n', start);
-        if (lf == std::string_view::npos) {
-            lines.push_back(all.substr(start));
-            break;
-        }
-        std::size_t end = lf;
-        if (end > start && all[end - 1] == '\r') --end;
-        lines.push_back(all.substr(start, end - start));
-        start = lf + 1;
-    }
-    return lines;
-}
-
 BookLines split_book(FileBytes bytes) {
     BookLines book;
     book.bytes = std::move(bytes);

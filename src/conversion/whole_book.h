@@ -25,9 +25,6 @@ struct BookLines {
 
 [[nodiscard]] BookLines split_book(FileBytes bytes);
 
-// Splits text into lines the way the line store does (CR LF or LF; a lone CR stays in the line).
-[[nodiscard]] std::vector<std::string_view> split_lines(std::string_view text);
-
 enum class PageKind { FrontMatter, Chapter, BackMatter };
 
 // One page of a whole-book conversion: a run of lines [first, end) of the file.

@@ -74,9 +74,14 @@ long peak_growth_kb(Work&& work) {
     return grown;
 }
 
-// Whether this system lets a process reset its peak memory figure and read it.
+// Whether this system lets a process reset its peak memory figure and read it, and the figure is
+// the program's own (the address sanitizer keeps freed memory and shadows what is used).
 bool can_measure() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#else
     return peak_growth_kb([] {}) != kCannotMeasure;
+#endif
 }
 
 // Checks the growth against what the work may add to a file of `bytes`: the file once, a quarter
@@ -108,7 +113,8 @@ std::string shaped_text(const Shape& shape, std::size_t bytes) {
 }
 
 TEST(Memory, WholeBookHoldsTheFileAndLittleMore) {
-    if (!can_measure()) GTEST_SKIP() << "the peak memory cannot be measured here";
+    if (!can_measure())
+        GTEST_SKIP() << "the peak memory cannot be measured here, or not as the program's own";
     TempDir dir;
     for (const Shape& shape : kShapes) {
         const std::string path = dir.file("book.txt");
@@ -126,7 +132,8 @@ TEST(Memory, WholeBookHoldsTheFileAndLittleMore) {
 // A file the line store reads whole (fewer than 100000 lines) is never held twice while read:
 // one just past a power of two once took twice its size.
 TEST(Memory, ClassicLineStoreHoldsTheFileOnce) {
-    if (!can_measure()) GTEST_SKIP() << "the peak memory cannot be measured here";
+    if (!can_measure())
+        GTEST_SKIP() << "the peak memory cannot be measured here, or not as the program's own";
     TempDir dir;
     const std::string path = dir.file("book.txt");
     const std::size_t bytes = (32u << 20) + (1u << 20);
@@ -140,7 +147,8 @@ TEST(Memory, ClassicLineStoreHoldsTheFileOnce) {
 }
 
 TEST(Memory, SettingsFileIsReadAndSavedHoldingItOnce) {
-    if (!can_measure()) GTEST_SKIP() << "the peak memory cannot be measured here";
+    if (!can_measure())
+        GTEST_SKIP() << "the peak memory cannot be measured here, or not as the program's own";
     TempDir dir;
     const std::string path = dir.file("bookloom.ini");
     for (const Shape& shape : kShapes) {
