@@ -213,6 +213,16 @@ TEST(HeadingScheme, ThousandsOfContentsEntriesAreMatchedInOnePass) {
     f.expect_every_line_once();
 }
 
+TEST(HeadingScheme, BytesThatAreNoTextStillReachExactlyOnePage) {
+    Lines book{std::string("\0\xFF\xFE", 3),   "", "CHAPTER \xC3", "", "\xE2\x80",   "",
+               std::string("CHAPTER 1\0", 10), "", "\xF0\x9F",     "", "第\xE4\xB8", ""};
+    add_chapter(book, "CHAPTER 1");
+    add_chapter(book, "CHAPTER 2");
+    const Found f(book);
+    EXPECT_EQ(f.chapters(), (Lines{"CHAPTER 1", "CHAPTER 2"}));
+    f.expect_every_line_once();
+}
+
 TEST(HeadingScheme, AnEightBitBookIsMatchedOnItsCharactersAndItsBytesPassThrough) {
     Lines book{"Le Livre", ""};
     add_chapter(book, "CHAPITRE PREMIER");
