@@ -171,6 +171,14 @@ TEST(HeadingScheme, NumbersThatDoNotRunInSequenceAreNotChapters) {
     EXPECT_EQ(f.plan.scheme, "chapters: \"<roman>\" x 3");
 }
 
+TEST(HeadingScheme, NumbersFramedByMarksSplitABook) {
+    Lines book{"Title", ""};
+    for (const char* h : {"— I —", "— II —", "— III —"}) add_chapter(book, h);
+    const Found f(book);
+    EXPECT_EQ(f.chapters(), (Lines{"— I —", "— II —", "— III —"}));
+    EXPECT_EQ(f.plan.scheme, "chapters: \"<roman>\" x 3");
+}
+
 TEST(HeadingScheme, NumbersOfAnySizeCount) {
     Lines book{"Title", ""};
     for (const char* h : {"CHAPTER 9999", "CHAPTER 10000", "CHAPTER 123456789"}) {
