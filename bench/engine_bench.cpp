@@ -178,6 +178,7 @@ void BM_FindHeadingsEveryOtherLine(benchmark::State& state) {
 }
 BENCHMARK(BM_FindHeadingsEveryOtherLine)
     ->ArgsProduct({{250000, 500000, 1000000, 2000000}, {0, 1, 2}})
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

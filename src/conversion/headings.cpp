@@ -407,7 +407,42 @@ std::optional<Heading> framed_heading(std::string_view t) {
     return std::nullopt;
 }
 
+// A number framed by marks: "-I-", "[ 1 ]", "— I —", "* 12 *".
+std::optional<Heading> marked_number(std::string_view t) {
+    const auto strip = [](std::string_view& text, bool front) {
+        bool any = false;
+        for (;;) {
+            const std::string_view edge =
+                front ? text.substr(0, std::min<std::size_t>(3, text.size()))
+                      : text.substr(text.size() - std::min<std::size_t>(3, text.size()));
+            if (text.empty()) return any;
+            const char c = front ? text.front() : text.back();
+            if (c == '-' || c == '[' || c == ']' || c == '(' || c == ')' || c == '*' || c == '.' ||
+                c == '~' || c == '=' || c == '_' || is_blank(c)) {
+                front ? text.remove_prefix(1) : text.remove_suffix(1);
+                any = any || !is_blank(c);
+            } else if (edge == "\xE2\x80\x94" || edge == "\xE2\x80\x93") {  // em, en dash
+                front ? text.remove_prefix(3) : text.remove_suffix(3);
+                any = true;
+            } else {
+                return any;
+            }
+        }
+    };
+    if (!strip(t, true) || !strip(t, false) || t.empty() || t.size() > 12) return std::nullopt;
+    int value = 0;
+    if (std::all_of(t.begin(), t.end(), is_digit)) {
+        if (t.size() > 3) return std::nullopt;
+        value = any_number(t);
+    } else {
+        value = roman_number(t);
+    }
+    if (value <= 0) return std::nullopt;
+    return Heading{HeadingRank::Bare, "#", value, false};
+}
+
 std::optional<Heading> any_language_heading(std::string_view raw) {
+    if (auto marked = marked_number(raw)) return marked;
     const std::string decoded = decode_line(raw);
     const std::string_view t = decoded;
     if (auto framed = framed_heading(t)) return framed;

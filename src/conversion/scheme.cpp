@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "conversion/heading_words.h"
@@ -65,7 +66,17 @@ std::string template_of(std::string_view line, const Heading& heading) {
             return std::string(word);
         }
         case HeadingRank::Bare:
-            return words.empty() ? std::string() : number_kind(words.front());
+            // The number among its marks ("— I —", "[ 12 ]").
+            for (std::string_view w : words) {
+                while (!w.empty() && !std::isalnum(static_cast<unsigned char>(w.front()))) {
+                    w.remove_prefix(1);
+                }
+                while (!w.empty() && !std::isalnum(static_cast<unsigned char>(w.back()))) {
+                    w.remove_suffix(1);
+                }
+                if (!w.empty()) return number_kind(w);
+            }
+            return {};
         case HeadingRank::Numbered:
             return (words.empty() ? std::string() : number_kind(words.front())) + ". <title>";
         case HeadingRank::Part:

@@ -171,6 +171,14 @@ TEST(HeadingScheme, NumbersThatDoNotRunInSequenceAreNotChapters) {
     EXPECT_EQ(f.plan.scheme, "chapters: \"<roman>\" x 3");
 }
 
+TEST(HeadingScheme, NumbersFramedByMarksSplitABook) {
+    Lines book{"Title", ""};
+    for (const char* h : {"— I —", "— II —", "— III —"}) add_chapter(book, h);
+    const Found f(book);
+    EXPECT_EQ(f.chapters(), (Lines{"— I —", "— II —", "— III —"}));
+    EXPECT_EQ(f.plan.scheme, "chapters: \"<roman>\" x 3");
+}
+
 TEST(HeadingScheme, NumbersOfAnySizeCount) {
     Lines book{"Title", ""};
     for (const char* h : {"CHAPTER 9999", "CHAPTER 10000", "CHAPTER 123456789"}) {
@@ -210,6 +218,16 @@ TEST(HeadingScheme, ThousandsOfContentsEntriesAreMatchedInOnePass) {
     }
     const Found f(book);
     EXPECT_EQ(f.chapters().size(), static_cast<std::size_t>(kStories));
+    f.expect_every_line_once();
+}
+
+TEST(HeadingScheme, BytesThatAreNoTextStillReachExactlyOnePage) {
+    Lines book{std::string("\0\xFF\xFE", 3),   "", "CHAPTER \xC3", "", "\xE2\x80",   "",
+               std::string("CHAPTER 1\0", 10), "", "\xF0\x9F",     "", "第\xE4\xB8", ""};
+    add_chapter(book, "CHAPTER 1");
+    add_chapter(book, "CHAPTER 2");
+    const Found f(book);
+    EXPECT_EQ(f.chapters(), (Lines{"CHAPTER 1", "CHAPTER 2"}));
     f.expect_every_line_once();
 }
 
