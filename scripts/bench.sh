@@ -14,6 +14,8 @@ python3 bench/memory_shapes.py build/bin 100
 corpus=${1:-../shared/corpus}  # the corpus of real books, when there is one
 if [ -f "$corpus/war_and_peace.txt" ]; then
     python3 bench/whole_book.py build/bin "$corpus/war_and_peace.txt" 20
+    bash scripts/setup.sh pandoc
+    python3 bench/formats.py build/bin "$corpus/war_and_peace.txt" 5
 else
     echo "No corpus beside the project: whole-book process timings skipped."
 fi
