@@ -22,7 +22,6 @@
 
 #include "conversion/conversion.h"
 #include "conversion/failure.h"
-#include "conversion/roman_numerals.h"
 #include "io/ini_document.h"
 #include "style/convert_settings.h"
 #include "style/settings.h"
@@ -376,7 +375,6 @@ void MainWindow::load_settings() {
     heading_pattern_edit_->setEnabled(convert.whole_book);
     compose_start_up_tags(state_.style);
     refresh_style_panels();
-    (void)roman_numerals();
     drive_list_->setFocus();
 }
 
