@@ -1,29 +1,27 @@
 #include "style/convert_settings.h"
 
 #include "io/ini_document.h"
+#include "style/settings.h"
 
 namespace bookloom {
-namespace {
-
-constexpr std::string_view kSection = "Convert";
-constexpr std::string_view kWholeBookKey = "WholeBook";
-constexpr std::string_view kHeadingPatternKey = "HeadingPattern";
-
-}  // namespace
 
 ConvertSettings load_convert_settings(const IniDocument& settings) {
-    return {settings.value(kSection, kWholeBookKey) == "1",
-            settings.value(kSection, kHeadingPatternKey)};
+    ConvertSettings convert;
+    for (const ConvertKey& key : kConvertSection.keys) {
+        key.load(convert, settings.value(kConvertSection.name, key.name));
+    }
+    return convert;
 }
 
 std::optional<std::string> save_convert_settings(const std::string& path,
                                                  const ConvertSettings& settings) {
     IniDocument document;
-    if (!document.set(kSection, kWholeBookKey, settings.whole_book ? "1" : "0") ||
-        !document.set(kSection, kHeadingPatternKey, settings.heading_pattern) ||
-        !document.save(path)) {
-        return document.error();
+    for (const ConvertKey& key : kConvertSection.keys) {
+        if (!document.set(kConvertSection.name, key.name, key.store(settings))) {
+            return document.error();
+        }
     }
+    if (!document.save(path)) return document.error();
     return std::nullopt;
 }
 

@@ -15,7 +15,7 @@ struct ConvertSettings {
 
 [[nodiscard]] ConvertSettings load_convert_settings(const IniDocument& settings);
 
-// Stores both keys in one save; the reason on failure, nothing on success.
+// Stores every key of kConvertSection in one save; the reason on failure, nothing on success.
 [[nodiscard]] std::optional<std::string> save_convert_settings(const std::string& path,
                                                                const ConvertSettings& settings);
 
