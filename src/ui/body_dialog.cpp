@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -233,14 +232,7 @@ void BodyDialog::on_color_clicked(Setting setting) {
     r.list->setEditText(from_local(html_color_text(c)));
 }
 
-void BodyDialog::on_browse_clicked() {
-    const QPointer<BodyDialog> alive(this);
-    if (!context_.browse) return;
-    // Also after a cancel: the box then gets the name picked last in this run.
-    const std::string name = context_.browse(this);
-    if (!alive) return;
-    image_edit_->setText(from_local(name));
-}
+void BodyDialog::on_browse_clicked() { browse_into(context_, this, image_edit_); }
 
 void BodyDialog::on_ok_clicked() {
     StyleChoice choice{style_, save_check_->isChecked(), {}};
@@ -268,13 +260,7 @@ void BodyDialog::on_ok_clicked() {
 void BodyDialog::on_cancel_clicked() { close(); }
 
 BodyDialog* open_body_dialog(const DialogContext& context) {
-    auto* dialog = new BodyDialog(context, context.state.style);
-    // The dialog is the connection's context: it may be accepted after the main window has gone.
-    QObject::connect(dialog, &BodyDialog::style_accepted, dialog,
-                     [context, dialog](const StyleChoice& choice) {
-                         apply_style_choice(context, dialog, kEditedMembers, kBodySection, choice);
-                     });
-    return dialog;
+    return open_style_dialog<BodyDialog>(context, {}, kEditedMembers, kBodySection);
 }
 
 }  // namespace bookloom

@@ -294,18 +294,8 @@ void FontDialog::on_ok_clicked() {
 void FontDialog::on_cancel_clicked() { close(); }
 
 FontDialog* open_font_dialog(const DialogContext& context, QStringList families) {
-    auto* dialog = new FontDialog(context, context.state.style, std::move(families));
-    // Selecting the stored options while opening applied at once, before anyone listened.
-    apply_style_members(context, kAtOnceMembers, dialog->style());
-    // The dialog is the connections' context: it may be used after the main window has gone.
-    QObject::connect(dialog, &FontDialog::style_edited, dialog, [context](const PageStyle& style) {
-        apply_style_members(context, kAtOnceMembers, style);
-    });
-    QObject::connect(dialog, &FontDialog::style_accepted, dialog,
-                     [context, dialog](const StyleChoice& choice) {
-                         apply_style_choice(context, dialog, kEditedMembers, kFontSection, choice);
-                     });
-    return dialog;
+    return open_style_dialog<FontDialog>(context, kAtOnceMembers, kEditedMembers, kFontSection,
+                                         std::move(families));
 }
 
 }  // namespace bookloom

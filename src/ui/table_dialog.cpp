@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <cstdint>
 #include <string>
@@ -136,14 +135,7 @@ void TableDialog::on_color_clicked() {
     color_edit_->setText(from_local(html_color_text(chosen)));
 }
 
-void TableDialog::on_browse_clicked() {
-    const QPointer<TableDialog> alive(this);
-    if (!context_.browse) return;
-    // Also after a cancel: the box then gets the name picked last in this run.
-    const std::string name = context_.browse(this);
-    if (!alive) return;
-    image_edit_->setText(from_local(name));
-}
+void TableDialog::on_browse_clicked() { browse_into(context_, this, image_edit_); }
 
 void TableDialog::on_ok_clicked() {
     StyleChoice choice{style_, save_check_->isChecked(), {}};
@@ -164,16 +156,7 @@ void TableDialog::on_ok_clicked() {
 void TableDialog::on_cancel_clicked() { close(); }
 
 TableDialog* open_table_dialog(const DialogContext& context) {
-    auto* dialog = new TableDialog(context, context.state.style);
-    // The dialog is the connections' context: it may be used after the main window has gone.
-    QObject::connect(dialog, &TableDialog::style_edited, dialog, [context](const PageStyle& style) {
-        apply_style_members(context, kAtOnceMembers, style);
-    });
-    QObject::connect(dialog, &TableDialog::style_accepted, dialog,
-                     [context, dialog](const StyleChoice& choice) {
-                         apply_style_choice(context, dialog, kEditedMembers, kTableSection, choice);
-                     });
-    return dialog;
+    return open_style_dialog<TableDialog>(context, kAtOnceMembers, kEditedMembers, kTableSection);
 }
 
 }  // namespace bookloom
