@@ -55,6 +55,11 @@ constexpr int kColumnWidth = 2175;
 // The captions take the room they need from the two panels that show nothing.
 constexpr std::array<int, 7> kPanelWidths = {2440, 2200, 1200, 2200, 1200, 920, 920};
 const QString kContentsPage = QStringLiteral("Contents.html");
+const QString kCancelledProgress = QStringLiteral("Conversion Cancelled");
+// Below the chapter-name question, which keeps its own text.
+const QString kSuggestionNote = QStringLiteral(
+    "The number filled in is a suggestion from the layout of the book's headings: press Return "
+    "to take it, or type another.");
 const std::array<QString, 7> kPanelCaptions = {
     "Status", "Body Background Color", "Body Image", "Table Background Color", "Table Image", "",
     ""};
@@ -127,20 +132,22 @@ class WindowFrontEnd final : public FrontEnd {
 
     std::string ask_chapter_name_offset(std::string_view prompt, std::string_view title,
                                         std::string_view suggestion) override {
-        return to_local(window_.dialogs_.input_box(&window_, from_local(prompt), from_local(title),
-                                                   from_local(suggestion)));
+        const QString answer =
+            window_.dialogs_.input_box(&window_, from_local(prompt), from_local(title),
+                                       from_local(suggestion), kSuggestionNote);
+        // A cancelled question ends the run before anything is written: the list stays.
+        if (!answer.isEmpty()) take_outputs();
+        return to_local(answer);
     }
     void show_progress(std::string_view text) override {
         QLabel* panel = window_.status_bar_->panel(1);
         panel->setText(from_local(text));
         panel->repaint();  // the run holds the event loop, so paint now
     }
-    // The list now shows this run's pages, so they open from its folder.
-    void clear_outputs() override {
-        window_.output_list_->clear();
-        window_.last_run_folder_ = folder_;
-    }
+    // The last run's pages stay listed until this run goes past the question or fails.
+    void clear_outputs() override { outputs_pending_ = true; }
     void add_output(std::string_view page_name) override {
+        take_outputs();
         window_.output_list_->addItem(from_local(page_name));
         window_.output_list_->viewport()->repaint();
     }
@@ -154,6 +161,7 @@ class WindowFrontEnd final : public FrontEnd {
         }
     }
     void show_failure(const ConversionFailure& failure) override {
+        take_outputs();
         window_.dialogs_.question_message(&window_, from_local(failure.message()),
                                           from_local(kFailureTitle));
     }
@@ -163,10 +171,19 @@ class WindowFrontEnd final : public FrontEnd {
             kApplicationTitle);
     }
 
+    // The list now shows this run's pages, so they open from its folder.
+    void take_outputs() {
+        if (!outputs_pending_) return;
+        outputs_pending_ = false;
+        window_.output_list_->clear();
+        window_.last_run_folder_ = folder_;
+    }
+
   private:
     MainWindow& window_;
     QString folder_;
     bool busy_ = false;
+    bool outputs_pending_ = false;
 };
 
 StatusPanels::StatusPanels(const QString& name, int height_twips, QWidget* parent)
@@ -404,7 +421,11 @@ void MainWindow::on_drive_changed(const QString& root) {
     }
 }
 
-void MainWindow::on_folder_changed(const QString& path) { book_list_->set_folder(path); }
+void MainWindow::on_folder_changed(const QString& path) {
+    book_list_->set_folder(path);
+    // The new folder's list has nothing selected: a name from the old one would mislead.
+    book_name_edit_->clear();
+}
 
 void MainWindow::on_book_clicked(const QString& name) { book_name_edit_->setText(name); }
 
@@ -422,8 +443,14 @@ void MainWindow::on_convert_clicked() {
     }
     {
         WindowFrontEnd ui(*this, folder_list_->path());
-        run_conversion(state_.book, state_.style, ui, file_system_name(folder_list_->path()),
-                       file_system_name(book_list_->selected_name()), options);
+        const RunOutcome outcome =
+            run_conversion(state_.book, state_.style, ui, file_system_name(folder_list_->path()),
+                           file_system_name(book_list_->selected_name()), options);
+        if (outcome == RunOutcome::Cancelled) {
+            status_bar_->panel(1)->setText(kCancelledProgress);
+        } else {
+            ui.take_outputs();
+        }
     }
     // Shown in the Body Image panel at the next activation.
     forget_after_convert(state_.style);

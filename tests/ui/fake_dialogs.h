@@ -20,8 +20,9 @@ class FakeDialogs final : public DialogServices {
     };
 
     QString input_box(QWidget*, const QString& prompt, const QString& title,
-                      const QString& suggestion) override {
+                      const QString& suggestion, const QString& note) override {
         prompts.push_back(prompt);
+        prompt_notes.push_back(note);
         suggestions.push_back(suggestion);
         prompt_titles.push_back(title);
         if (answers.empty()) return {};
@@ -52,6 +53,7 @@ class FakeDialogs final : public DialogServices {
     std::deque<std::optional<QColor>> colors;  // colour dialog results; nothing = cancel
     std::vector<QString> prompts;
     std::vector<QString> prompt_titles;
+    std::vector<QString> prompt_notes;
     std::vector<QString> suggestions;
     std::vector<Message> notices;
     std::vector<Message> messages;

@@ -193,6 +193,9 @@ TEST_F(MainWindowTest, ConvertsTheSelectedBook) {
     ASSERT_EQ(dialogs_.prompts.size(), 1u);
     EXPECT_EQ(dialogs_.prompts[0], QString::fromUtf8(kChapterNamePrompt.data()));
     EXPECT_EQ(dialogs_.prompt_titles[0], "Chapter Name");
+    // The question keeps its own text; a note beside it says where the filled-in answer is from.
+    EXPECT_TRUE(dialogs_.prompt_notes[0].contains("suggestion from the layout"))
+        << dialogs_.prompt_notes[0].toStdString();
     EXPECT_TRUE(dialogs_.messages.empty());
     const QStringList pages = {"Contents.html", "Book1Chapter1.html", "Book1Chapter2.html",
                                "Book2Chapter3.html"};
@@ -225,16 +228,33 @@ TEST_F(MainWindowTest, ConvertWithoutASelectedFileShowsTheMessage) {
     EXPECT_FALSE(fs::exists(dir_.path() / "Contents.html"));
 }
 
-TEST_F(MainWindowTest, CancelledQuestionWritesNothing) {
+TEST_F(MainWindowTest, CancelledQuestionSaysSoAndKeepsTheLastRunsPages) {
     put_fixture_book();
     open_window();
     select_file("book.txt");
     QTest::mouseClick(child<QPushButton>("Command7"), Qt::LeftButton);  // no answer: cancelled
     EXPECT_TRUE(dialogs_.messages.empty());
     EXPECT_TRUE(output_list().isEmpty());
-    EXPECT_EQ(panel("StatusBar1", 1), "Reading Text File");
+    EXPECT_EQ(panel("StatusBar1", 1), "Conversion Cancelled");
     EXPECT_FALSE(fs::exists(dir_.path() / "Contents.html"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // After a complete run, a cancelled one leaves its pages listed and openable.
+    dialogs_.answers = {"2"};
+    trigger("mnuconvert");
+    const QStringList pages = output_list();
+    ASSERT_EQ(pages.size(), 4);
+    fs::remove(dir_.path() / "Contents.html");  // shows that the cancelled run wrote nothing
+    trigger("mnuconvert");
+    EXPECT_EQ(dialogs_.prompts.size(), 3u);
+    EXPECT_EQ(output_list(), pages);
+    EXPECT_EQ(panel("StatusBar1", 1), "Conversion Cancelled");
+    EXPECT_FALSE(fs::exists(dir_.path() / "Contents.html"));
+    EXPECT_TRUE(dialogs_.messages.empty());
+    EXPECT_TRUE(child<QAction>("mnuviewcontents")->isEnabled());
+    trigger("mnuviewcontents");
+    ASSERT_EQ(dialogs_.opened_pages.size(), 1u);
+    EXPECT_EQ(dialogs_.opened_pages[0].toStdString(), (dir_.path() / "Contents.html").string());
 }
 
 TEST_F(MainWindowTest, FailedRunKeepsTheEarlierPagesListed) {
@@ -564,22 +584,39 @@ TEST_F(MainWindowTest, UnreadableDriveWarnsAndGoesBack) {
     EXPECT_EQ(child<FolderList>("Dir1")->path(), folder);
 }
 
-TEST_F(MainWindowTest, OpeningAFolderMovesTheFileListButNotTheTextBox) {
-    fs::create_directory(dir_.path() / "books");
+// A name shown in "File to Convert" is always one of the current folder's books.
+TEST_F(MainWindowTest, OpeningAFolderClearsTheFileToConvert) {
+    fs::create_directories(dir_.path() / "books" / "empty");
     write_file(dir_.path() / "books" / "inner.txt", "x");
-    write_file(dir_.path() / "outer.txt", "x");
+    write_file(dir_.path() / "books" / "outer.txt", "CHAPTER 1\r\ntext\r\n");
+    put_fixture_book();
     open_window();
-    select_file("outer.txt");
+    select_file("book.txt");
     auto* folders = child<FolderList>("Dir1");
-    const auto items = folders->findItems("books", Qt::MatchEndsWith);
-    ASSERT_EQ(items.size(), 1);
-    emit folders->itemActivated(items.front());
+    const auto open_folder = [&](const char* name) {
+        const auto items = folders->findItems(name, Qt::MatchEndsWith);
+        ASSERT_EQ(items.size(), 1) << name;
+        emit folders->itemActivated(items.front());
+    };
+    open_folder("books");
     EXPECT_EQ(folders->path().toStdString(), (dir_.path() / "books").string());
     auto* files = child<FileList>("File1");
-    ASSERT_EQ(files->count(), 1);
-    EXPECT_EQ(files->item(0)->text(), "inner.txt");
+    ASSERT_EQ(files->count(), 2);
     EXPECT_EQ(files->selected_name(), "");
-    EXPECT_EQ(child<QLineEdit>("texttoconvertTxt")->text(), "outer.txt");
+    EXPECT_EQ(child<QLineEdit>("texttoconvertTxt")->text(), "");
+
+    select_file("outer.txt");
+    open_folder("empty");
+    EXPECT_EQ(files->count(), 0);
+    EXPECT_EQ(child<QLineEdit>("texttoconvertTxt")->text(), "");
+    // Convert asks for a file instead of converting one from elsewhere.
+    dialogs_.answers = {"0"};
+    trigger("mnuconvert");
+    EXPECT_TRUE(dialogs_.prompts.empty());
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, "Please Select a File to Open1 0");
+    EXPECT_FALSE(fs::exists(dir_.path() / "books" / "Contents.html"));
+    EXPECT_FALSE(fs::exists(dir_.path() / "books" / "empty" / "Contents.html"));
 }
 
 TEST_F(MainWindowTest, ControlsCanBeNamedAndFollowTheFocusOrder) {
