@@ -28,9 +28,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, i
                     int width) {
     auto* widget = place(new QPushButton(caption, parent), name, left, 3960, width, 255);
     widget->setAccessibleName(caption);
-    // Enter does not press a button: the window closes only by a click or the close box.
-    widget->setAutoDefault(false);
-    widget->setDefault(false);
     return widget;
 }
 
@@ -80,6 +77,7 @@ void BrowseWindow::build_controls() {
     connect(folder_list_, &FolderList::path_changed, this, &BrowseWindow::on_folder_changed);
     connect(file_list_, &FileList::file_selected, this, &BrowseWindow::on_file_clicked);
     connect(name_edit_, &QLineEdit::textChanged, this, &BrowseWindow::on_name_changed);
+    ok_button_->setDefault(true);  // Return picks the selected file, Escape cancels
     connect(ok_button_, &QPushButton::clicked, this, &BrowseWindow::on_ok_clicked);
     connect(cancel_button_, &QPushButton::clicked, this, &BrowseWindow::on_cancel_clicked);
 }
@@ -100,8 +98,12 @@ void BrowseWindow::open_on_program_folder(QWidget* opener, QWidget* main_window)
 }
 
 void BrowseWindow::keyPressEvent(QKeyEvent* event) {
-    // Escape does not close the window either; OK, Cancel and the close box do.
-    if (event->key() == Qt::Key_Escape) return;
+    // Return in the folder list opens the folder, which is all it should do.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && focusWidget() == folder_list_) {
+        event->accept();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 
