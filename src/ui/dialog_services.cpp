@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -120,6 +121,11 @@ std::optional<QColor> QtDialogServices::choose_color(QWidget* parent, const QCol
 
 void QtDialogServices::show_help(QWidget* parent, const QString& help_file) {
     HelpViewer::open(help_file, *this, parent);
+}
+
+QString QtDialogServices::choose_book(QWidget* parent, const QString& folder) {
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Open Text File"), folder,
+                                        QStringLiteral("Text files (*.txt *.TXT)"));
 }
 
 void QtDialogServices::open_page(QWidget* parent, const QString& path) {

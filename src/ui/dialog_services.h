@@ -29,6 +29,9 @@ class DialogServices {
     virtual std::optional<QColor> choose_color(QWidget* parent, const QColor& initial) = 0;
     // Opens the help file at its contents in the help viewer.
     virtual void show_help(QWidget* parent, const QString& help_file) = 0;
+    // The standard file dialog for opening a book, on `folder`: the path chosen, or the empty
+    // text when cancelled.
+    virtual QString choose_book(QWidget* parent, const QString& folder) = 0;
     // Opens a page the program wrote in the desktop's default browser; a page that cannot be
     // shown is reported.
     virtual void open_page(QWidget* parent, const QString& path) = 0;
@@ -57,6 +60,7 @@ class QtDialogServices final : public DialogServices {
     void warning_message(QWidget* parent, const QString& text, const QString& title) override;
     std::optional<QColor> choose_color(QWidget* parent, const QColor& initial) override;
     void show_help(QWidget* parent, const QString& help_file) override;
+    QString choose_book(QWidget* parent, const QString& folder) override;
     // A page that cannot be shown gets a warning naming it and the reason.
     void open_page(QWidget* parent, const QString& path) override;
 

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -243,26 +244,29 @@ void MainWindow::build_controls() {
     drive_list_ = place(new DriveList(client_), "Drive1", 120, 240, 2655, 315);
     folder_list_ = place(new FolderList(client_), "Dir1", 120, 720, 2655, 3465);
     book_list_ = place(new FileList({"txt"}, client_), "File1", 3000, 240, 1815, 3990);
-    auto* book_label = place(centred_label(client_, "Select Text File to Convert to HTML"),
+    auto* book_label = place(centred_label(client_, "Select Te&xt File to Convert to HTML"),
                              "Label2", 840, 4440, 3135, 255);
-    body_button_ = place(new QPushButton("Select Body Properties", client_), "Command5", 5280, 240,
+    body_button_ = place(new QPushButton("Select &Body Properties", client_), "Command5", 5280, 240,
                          kColumnWidth, 375);
     table_button_ =
-        place(new QPushButton("Add Table", client_), "Command6", 5280, 720, kColumnWidth, 375);
+        place(new QPushButton("&Add Table", client_), "Command6", 5280, 720, kColumnWidth, 375);
     fonts_button_ =
-        place(new QPushButton("Fonts", client_), "Command1", 5280, 1200, kColumnWidth, 375);
+        place(new QPushButton("F&onts", client_), "Command1", 5280, 1200, kColumnWidth, 375);
     place(centred_label(client_, "File to Convert"), "Label1", 5280, 2280, kColumnWidth, 255);
     book_name_edit_ =
         place(new QLineEdit(client_), "texttoconvertTxt", 5280, 2640, kColumnWidth, 285);
     book_name_edit_->setAcceptDrops(false);  // a book dropped here is selected, not typed in
-    convert_button_ = place(new QPushButton("Convert Text File to HTML", client_), "Command7", 5280,
-                            3120, kColumnWidth, 495);
-    place(centred_label(client_, "HTML Output Files"), "HTML", 7800, 240, 2175, 255);
+    // It shows the file selected in the list, which is what Convert takes.
+    book_name_edit_->setReadOnly(true);
+    convert_button_ = place(new QPushButton("Con&vert Text File to HTML", client_), "Command7",
+                            5280, 3120, kColumnWidth, 495);
+    auto* output_label =
+        place(centred_label(client_, "HTML O&utput Files"), "HTML", 7800, 240, 2175, 255);
     output_list_ = place(new QListWidget(client_), "List1", 7800, 600, 2295, 3570);
     whole_book_check_ =
-        place(new QCheckBox("Whole Book", client_), "WholeBookChk", 5280, 3720, kColumnWidth, 255);
+        place(new QCheckBox("&Whole Book", client_), "WholeBookChk", 5280, 3720, kColumnWidth, 255);
     auto* pattern_label =
-        place(centred_label(client_, "Heading Pattern"), "Label3", 5280, 4020, kColumnWidth, 255);
+        place(centred_label(client_, "Heading &Pattern"), "Label3", 5280, 4020, kColumnWidth, 255);
     heading_pattern_edit_ =
         place(new QLineEdit(client_), "HeadingPatternTxt", 5280, 4320, kColumnWidth, 285);
     pattern_label->setBuddy(heading_pattern_edit_);
@@ -282,16 +286,22 @@ void MainWindow::build_controls() {
         }
     }
 
-    const QString area = book_label->text();
-    drive_list_->setAccessibleName(area + ": drive");
-    folder_list_->setAccessibleName(area + ": folder");
-    book_list_->setAccessibleName(area + ": file");
+    // What each list is; the caption under them says what to do there.
+    drive_list_->setAccessibleName("Drive");
+    folder_list_->setAccessibleName("Folder");
+    book_list_->setAccessibleName("Text Files");
+    for (QWidget* list : std::initializer_list<QWidget*>{drive_list_, folder_list_, book_list_}) {
+        list->setAccessibleDescription("Select Text File to Convert to HTML");
+    }
     book_name_edit_->setAccessibleName("File to Convert");
     output_list_->setAccessibleName("HTML Output Files");
 
-    QWidget* order[] = {drive_list_,   folder_list_,      book_list_,           body_button_,
-                        table_button_, output_list_,      convert_button_,      book_name_edit_,
-                        fonts_button_, whole_book_check_, heading_pattern_edit_};
+    book_label->setBuddy(book_list_);
+    output_label->setBuddy(output_list_);
+    // Column by column, as the window reads.
+    QWidget* order[] = {drive_list_,       folder_list_,          book_list_,      body_button_,
+                        table_button_,     fonts_button_,         book_name_edit_, convert_button_,
+                        whole_book_check_, heading_pattern_edit_, output_list_};
     for (std::size_t n = 0; n + 1 < std::size(order); ++n) setTabOrder(order[n], order[n + 1]);
 
     fit_captions(client_);
@@ -318,6 +328,7 @@ void MainWindow::build_menus() {
         action->setObjectName(name);
         menu->addAction(action);
         connect(action, &QAction::triggered, this, handler);
+        return action;
     };
     const auto menu = [bar](const char* caption, const char* name) {
         QMenu* created = bar->addMenu(caption);
@@ -326,8 +337,11 @@ void MainWindow::build_menus() {
     };
 
     QMenu* file_menu = menu("&File", "mnufile");
+    entry(file_menu, "&Open...", "mnuopen", &MainWindow::on_open_clicked)
+        ->setShortcut(QKeySequence::Open);
     file_menu->addSeparator()->setObjectName("mnubreak");
-    entry(file_menu, "&Exit", "mnuexit", &MainWindow::on_exit_clicked);
+    entry(file_menu, "&Exit", "mnuexit", &MainWindow::on_exit_clicked)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu* tools_menu = menu("&Tools", "mnutools");
     entry(tools_menu, "&Body", "mnubody", &MainWindow::on_body_clicked);
@@ -335,8 +349,9 @@ void MainWindow::build_menus() {
     entry(tools_menu, "&Table", "mnutable", &MainWindow::on_table_clicked);
 
     QMenu* convert_menu = menu("&Convert", "mnuconvertmenu");
-    entry(convert_menu, "&Convert Text File to HTML", "mnuconvert",
-          &MainWindow::on_convert_clicked);
+    entry(convert_menu, "&Convert Text File to HTML", "mnuconvert", &MainWindow::on_convert_clicked)
+        ->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return),
+                        QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     whole_book_action_ = new QAction("&Whole Book", convert_menu);
     whole_book_action_->setObjectName("mnuwholebook");
     whole_book_action_->setCheckable(true);
@@ -350,7 +365,8 @@ void MainWindow::build_menus() {
             &MainWindow::on_view_contents_clicked);
 
     QMenu* help_menu = menu("&Help", "mnuhelp");
-    entry(help_menu, "&Contents", "mnucontents", &MainWindow::on_help_contents_clicked);
+    entry(help_menu, "&Contents", "mnucontents", &MainWindow::on_help_contents_clicked)
+        ->setShortcut(QKeySequence(Qt::Key_F1));
     entry(help_menu, "&About", "mnuabout", &MainWindow::on_about_clicked);
 }
 
@@ -562,6 +578,17 @@ void MainWindow::on_fonts_clicked() {
 void MainWindow::on_font_menu_clicked() {
     if (!font_) font_ = open_font_dialog(dialog_context());
     bring_to_front(font_);
+}
+
+void MainWindow::on_open_clicked() {
+    const QString chosen = dialogs_.choose_book(this, folder_list_->path());
+    if (chosen.isEmpty() || select_book(chosen)) return;
+    dialogs_.warning_message(
+        this,
+        QString("\"%1\" cannot be selected: only a .txt file in a folder that can be read can be "
+                "converted.")
+            .arg(chosen),
+        kApplicationTitle);
 }
 
 void MainWindow::on_help_contents_clicked() {

@@ -69,6 +69,8 @@ class MainWindow final : public QMainWindow {
     // Selects the drive, folder and file of a book; false, with nothing changed, when its
     // folder cannot be read or the file is not listed there.
     bool select_book(const QString& path);
+    // File > Open: a book chosen in the standard file dialog is selected with its drive and folder.
+    void on_open_clicked();
     void on_help_contents_clicked();  // Help > Contents
     void on_about_clicked();
     void on_exit_clicked();

@@ -48,6 +48,13 @@ class FakeDialogs final : public DialogServices {
     }
     void show_help(QWidget*, const QString& help_file) override { help_files.push_back(help_file); }
     void open_page(QWidget*, const QString& path) override { opened_pages.push_back(path); }
+    QString choose_book(QWidget*, const QString& folder) override {
+        book_dialog_folders.push_back(folder);
+        if (books.empty()) return {};
+        QString book = books.front();
+        books.pop_front();
+        return book;
+    }
 
     std::deque<QString> answers;               // input box answers, in order
     std::deque<std::optional<QColor>> colors;  // colour dialog results; nothing = cancel
@@ -60,6 +67,8 @@ class FakeDialogs final : public DialogServices {
     std::vector<QColor> color_dialog_initials;
     std::vector<QString> help_files;
     std::vector<QString> opened_pages;  // pages sent to the browser
+    std::deque<QString> books;          // paths the open dialog gives; none = cancel
+    std::vector<QString> book_dialog_folders;
 };
 
 }  // namespace bookloom::testing

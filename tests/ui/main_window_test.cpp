@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -20,6 +21,8 @@
 #include <QUrl>
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "conversion/front_end.h"
 #include "style/settings_location.h"
@@ -623,15 +626,16 @@ TEST_F(MainWindowTest, ControlsCanBeNamedAndFollowTheFocusOrder) {
     open_window();
     EXPECT_EQ(child<QWidget>("List1")->accessibleName(), "HTML Output Files");
     EXPECT_EQ(child<QWidget>("texttoconvertTxt")->accessibleName(), "File to Convert");
-    EXPECT_TRUE(child<QWidget>("File1")->accessibleName().startsWith(
-        "Select Text File to Convert to HTML"));
+    EXPECT_EQ(child<QWidget>("File1")->accessibleName(), "Text Files");
     auto* values = child<QWidget>("StatusBar1");
     EXPECT_EQ(values->findChild<QLabel*>("Panel2")->accessibleDescription(),
               "Body Background Color");
 
-    const char* order[] = {"Drive1",   "Dir1",  "File1",    "Command5",
-                           "Command6", "List1", "Command7", "texttoconvertTxt",
-                           "Command1"};
+    // Column by column, top to bottom.
+    const char* order[] = {
+        "Drive1",           "Dir1",     "File1",        "Command5",          "Command6", "Command1",
+        "texttoconvertTxt", "Command7", "WholeBookChk", "HeadingPatternTxt", "List1"};
+    child<QCheckBox>("WholeBookChk")->setChecked(true);  // the pattern field takes the focus then
     for (std::size_t n = 0; n + 1 < std::size(order); ++n) {
         QWidget* next = child<QWidget>(order[n])->nextInFocusChain();
         while (next && next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
@@ -640,6 +644,99 @@ TEST_F(MainWindowTest, ControlsCanBeNamedAndFollowTheFocusOrder) {
     for (const char* name : {"Command5", "Command6", "Command1"}) {
         EXPECT_TRUE(child<QWidget>(name)->isEnabled()) << name;
     }
+}
+
+// Every command of the window can be reached from the keyboard.
+TEST_F(MainWindowTest, KeysReachTheCommands) {
+    put_fixture_book();
+    open_window();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    select_file("book.txt");
+    const auto top_level_named = [](const char* name) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == name && widget->isVisible()) return true;
+        }
+        return false;
+    };
+    struct Case {
+        const char* name;
+        QKeyCombination key;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {"F5 converts", Qt::Key_F5, [&] { return dialogs_.prompts.size() == 1; }},
+        {"Ctrl+Return converts", Qt::CTRL | Qt::Key_Return,
+         [&] { return dialogs_.prompts.size() == 2; }},
+        {"F1 opens the help", Qt::Key_F1, [&] { return dialogs_.help_files.size() == 1; }},
+        {"Ctrl+O opens a book", Qt::CTRL | Qt::Key_O,
+         [&] { return dialogs_.book_dialog_folders.size() == 1; }},
+        {"Alt+B opens Body", Qt::ALT | Qt::Key_B, [&] { return top_level_named("Form3"); }},
+        {"Alt+A opens Table", Qt::ALT | Qt::Key_A, [&] { return top_level_named("Form4"); }},
+        {"Alt+W turns Whole Book on", Qt::ALT | Qt::Key_W,
+         [&] { return child<QCheckBox>("WholeBookChk")->isChecked(); }},
+        {"Alt+P goes to the pattern", Qt::ALT | Qt::Key_P,
+         [&] { return window_->focusWidget() == child<QWidget>("HeadingPatternTxt"); }},
+        {"Ctrl+Q closes the window", Qt::CTRL | Qt::Key_Q, [&] { return !window_->isVisible(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+        QTest::keyClick(window_->focusWidget() ? window_->focusWidget() : window_.data(),
+                        c.key.key(), c.key.keyboardModifiers());
+        // An access key presses its button as a click shown on screen: a moment later.
+        EXPECT_TRUE(QTest::qWaitFor(c.done, 2000));
+    }
+    EXPECT_EQ(dialogs_.book_dialog_folders[0].toStdString(), dir_.path().string());
+}
+
+// Every button, check box and menu has an access key; only buttons of one caption share one.
+TEST_F(MainWindowTest, EveryButtonAndMenuHasItsOwnAccessKey) {
+    open_window();
+    QStringList captions;
+    for (const QPushButton* button : window_->findChildren<QPushButton*>()) {
+        captions.append(button->text());
+    }
+    for (const QCheckBox* box : window_->findChildren<QCheckBox*>()) captions.append(box->text());
+    for (const QAction* menu : window_->menuBar()->actions()) captions.append(menu->text());
+    std::map<QChar, QString> keys;
+    for (const QString& caption : captions) {
+        const qsizetype mark = caption.indexOf('&');
+        ASSERT_TRUE(mark >= 0 && mark + 1 < caption.size()) << caption.toStdString();
+        const QChar key = caption[mark + 1].toLower();
+        const auto [taken, fresh] = keys.emplace(key, caption);
+        EXPECT_TRUE(fresh) << caption.toStdString() << " and " << taken->second.toStdString();
+    }
+}
+
+// File > Open selects the chosen book with its drive and folder; what cannot be converted is
+// refused with a message.
+TEST_F(MainWindowTest, OpenSelectsTheChosenBook) {
+    fs::create_directories(dir_.path() / "shelf");
+    write_file(dir_.path() / "shelf" / "tale.txt", "x");
+    write_file(dir_.path() / "shelf" / "notes.md", "x");
+    write_file(dir_.path() / "start.txt", "x");
+    open_window();
+    const auto path = [this](const char* name) {
+        return QString::fromStdString((dir_.path() / name).string());
+    };
+    dialogs_.books = {path("shelf/tale.txt"), path("shelf/notes.md"), {}};
+    trigger("mnuopen");
+    EXPECT_EQ(child<FolderList>("Dir1")->path(), path("shelf"));
+    EXPECT_EQ(child<FileList>("File1")->selected_name(), "tale.txt");
+    EXPECT_EQ(child<QLineEdit>("texttoconvertTxt")->text(), "tale.txt");
+    EXPECT_TRUE(dialogs_.messages.empty());
+
+    trigger("mnuopen");
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_TRUE(dialogs_.messages[0].text.contains(path("shelf/notes.md")))
+        << dialogs_.messages[0].text.toStdString();
+    trigger("mnuopen");  // cancelled
+    EXPECT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.book_dialog_folders,
+              (std::vector<QString>{QString::fromStdString(dir_.path().string()), path("shelf"),
+                                    path("shelf")}));
 }
 
 }  // namespace
