@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -17,9 +18,11 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QUrl>
 #include <array>
+#include <charconv>
 
 #include "conversion/conversion.h"
 #include "conversion/failure.h"
@@ -56,6 +59,12 @@ constexpr int kColumnWidth = 2175;
 // The captions take the room they need from the two panels that show nothing.
 constexpr std::array<int, 7> kPanelWidths = {2440, 2200, 1200, 2200, 1200, 920, 920};
 const QString kContentsPage = QStringLiteral("Contents.html");
+// The window's size in 1/1440 inch, kept in the settings file beside the program's other choices:
+// a portable copy keeps it with them, and it needs no second file.
+constexpr std::string_view kWindowSection = "Window";
+constexpr std::string_view kWidthKey = "Width";
+constexpr std::string_view kHeightKey = "Height";
+constexpr std::string_view kMaximizedKey = "Maximized";
 const QString kCancelledProgress = QStringLiteral("Conversion Cancelled");
 // Below the chapter-name question, which keeps its own text.
 const QString kSuggestionNote = QStringLiteral(
@@ -103,6 +112,18 @@ QString start_folder(const QString& program_folder) {
         folder.exists() &&
         !folder.entryList({QStringLiteral("*.txt")}, QDir::Files | QDir::Readable).isEmpty();
     return has_books ? program_folder : QDir::homePath();
+}
+
+// A stored size in 1/1440 inch: a whole positive number; nothing for anything else.
+std::optional<int> stored_twips(const std::string& text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value <= 0) return std::nullopt;
+    return value;
+}
+
+int to_twips(const QWidget* widget, int pixels) {
+    return static_cast<int>(std::lround(pixels * 1440.0 / widget->logicalDpiX()));
 }
 
 // The book a drag from a file manager carries: one local .txt file; empty for anything else.
@@ -227,15 +248,17 @@ MainWindow::MainWindow(AppState& state, DialogServices& dialogs, QString program
     build_controls();
     build_menus();
     resize(twips(this, kClientWidth), twips(this, kClientHeight) + menuBar()->sizeHint().height());
-    keep_on_screen(this);
     load_settings();
+    keep_on_screen(this);
 }
 
 void MainWindow::build_controls() {
     auto* client = new ClientArea(this);
-    client->on_resize = [this] { place_status_bars(); };
+    client->on_resize = [this] { arrange_controls(); };
     client_ = client;
     setCentralWidget(client_);
+    // The design size is the smallest at which nothing overlaps.
+    client_->setMinimumSize(twips(this, kClientWidth), twips(this, kClientHeight));
 
     auto* book_frame = place(new QFrame(client_), "Image1", 0, 120, 4935, 4575);
     book_frame->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -306,6 +329,24 @@ void MainWindow::build_controls() {
 
     fit_captions(client_);
 
+    // The extra width goes half to the book's lists, half to the output list; the buttons between
+    // them move along. The extra height lengthens the lists.
+    const auto stretch = [this](QWidget* control, double x, double width, double y, double height) {
+        stretches_.push_back({control, control->geometry(), x, width, y, height});
+    };
+    stretch(book_frame, 0, 0.5, 0, 1);
+    stretch(drive_list_, 0, 0.25, 0, 0);
+    stretch(folder_list_, 0, 0.25, 0, 1);
+    stretch(book_list_, 0.25, 0.25, 0, 1);
+    stretch(book_label, 0, 0.5, 1, 0);
+    for (QWidget* control : client_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control->x() >= twips(this, 5280) && control->x() < twips(this, 7800)) {
+            stretch(control, 0.5, 0, 0, 0);
+        }
+    }
+    stretch(output_label, 0.5, 0.5, 0, 0);
+    stretch(output_list_, 0.5, 0.5, 0, 1);
+
     connect(drive_list_, &DriveList::drive_chosen, this, &MainWindow::on_drive_changed);
     connect(folder_list_, &FolderList::path_changed, this, &MainWindow::on_folder_changed);
     connect(book_list_, &FileList::file_selected, this, &MainWindow::on_book_clicked);
@@ -370,9 +411,20 @@ void MainWindow::build_menus() {
     entry(help_menu, "&About", "mnuabout", &MainWindow::on_about_clicked);
 }
 
-void MainWindow::place_status_bars() {
+void MainWindow::arrange_controls() {
     const int width = client_->width();
     const int bottom = client_->height();
+    const int extra_width = std::max(0, width - twips(this, kClientWidth));
+    const int extra_height = std::max(0, bottom - twips(this, kClientHeight));
+    for (const Stretch& s : stretches_) {
+        const auto share = [](int extra, double part) {
+            return static_cast<int>(std::lround(extra * part));
+        };
+        s.control->setGeometry(s.design.x() + share(extra_width, s.x),
+                               s.design.y() + share(extra_height, s.y),
+                               s.design.width() + share(extra_width, s.width),
+                               s.design.height() + share(extra_height, s.height));
+    }
     const int value_height = twips(this, kValueBarHeight);
     const int caption_height = twips(this, kCaptionBarHeight);
     status_bar_->setGeometry(0, bottom - value_height, width, value_height);
@@ -406,6 +458,7 @@ void MainWindow::load_settings() {
         whole_book_action_->setChecked(convert.whole_book);
     }
     heading_pattern_edit_->setEnabled(convert.whole_book);
+    restore_window_size(settings);
     compose_start_up_tags(state_.style);
     refresh_style_panels();
     drive_list_->setFocus();
@@ -426,7 +479,44 @@ bool MainWindow::event(QEvent* event) {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    place_status_bars();
+    arrange_controls();
+}
+
+void MainWindow::restore_window_size(const IniDocument& settings) {
+    const auto width = stored_twips(settings.value(kWindowSection, kWidthKey));
+    const auto height = stored_twips(settings.value(kWindowSection, kHeightKey));
+    if (width && height) {
+        // No smaller than the design, no larger than the screen.
+        QSize size(twips(this, *width), twips(this, *height));
+        if (const QScreen* shown_on = screen()) {
+            size = size.boundedTo(shown_on->availableGeometry().size());
+        }
+        resize(size.expandedTo(minimumSizeHint()));
+    }
+    start_size_ = size();
+    start_maximized_ = settings.value(kWindowSection, kMaximizedKey) == "1";
+    if (start_maximized_) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    const QSize shown = isMaximized() ? normalGeometry().size() : size();
+    if (shown == start_size_ && isMaximized() == start_maximized_) return;
+    const QSize size_twips(to_twips(this, shown.width()), to_twips(this, shown.height()));
+    IniDocument settings;
+    auto problem = make_settings_folder(settings_file_);
+    if (!problem && !(settings.set(kWindowSection, kWidthKey, size_twips.width()) &&
+                      settings.set(kWindowSection, kHeightKey, size_twips.height()) &&
+                      settings.set(kWindowSection, kMaximizedKey, isMaximized() ? "1" : "0") &&
+                      settings.save(settings_file_))) {
+        problem = settings.error();
+    }
+    if (problem) {
+        dialogs_.warning_message(this,
+                                 QString("The window's size could not be saved in \"%1\".\n\n%2")
+                                     .arg(from_local(settings_file_), from_local(*problem)),
+                                 kApplicationTitle);
+    }
 }
 
 void MainWindow::on_activated() { refresh_style_panels(); }

@@ -2,9 +2,11 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/dialog_context.h"
 
@@ -19,6 +21,7 @@ class QPushButton;
 namespace bookloom {
 
 class AboutBox;
+class IniDocument;
 class BodyDialog;
 class DialogServices;
 class FontDialog;
@@ -81,6 +84,8 @@ class MainWindow final : public QMainWindow {
   protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Remembers the window's size in the settings file, when it changed.
+    void closeEvent(QCloseEvent* event) override;
     // A .txt file dragged from a file manager is taken; anything else is refused.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -92,7 +97,10 @@ class MainWindow final : public QMainWindow {
     void load_settings();
     void build_controls();
     void build_menus();
-    void place_status_bars();
+    // Controls at their design places plus their share of the room beyond the design size; the
+    // status bars along the bottom.
+    void arrange_controls();
+    void restore_window_size(const IniDocument& settings);
     void save_convert_settings_or_warn();
     [[nodiscard]] DialogContext dialog_context();
 
@@ -102,6 +110,18 @@ class MainWindow final : public QMainWindow {
     std::string settings_file_;
     // The folder the last run wrote its pages to.
     QString last_run_folder_;
+
+    // How a control takes the room beyond the design size: its design place, and the shares of
+    // the extra width and height that move it (x, y) and widen or heighten it (width, height).
+    struct Stretch {
+        QWidget* control;
+        QRect design;
+        double x, width, y, height;
+    };
+    std::vector<Stretch> stretches_;
+    // The size the window opened with; the close stores a different one.
+    QSize start_size_;
+    bool start_maximized_ = false;
 
     QWidget* client_ = nullptr;
     DriveList* drive_list_ = nullptr;            // Drive1

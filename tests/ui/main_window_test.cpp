@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -554,21 +555,91 @@ TEST_F(MainWindowTest, ExitClosesOnlyTheMainWindow) {
     EXPECT_TRUE(about->isVisible());
 }
 
-TEST_F(MainWindowTest, ResizingMovesOnlyTheStatusBars) {
+// Pairs of the client area's controls that overlap; the frame around the book's lists holds
+// them by design, and the status bars must cover nothing.
+QStringList overlaps(const QWidget* client) {
+    QStringList found;
+    const auto controls = client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (qsizetype a = 0; a < controls.size(); ++a) {
+        for (qsizetype b = a + 1; b < controls.size(); ++b) {
+            const QWidget* first = controls[a];
+            const QWidget* second = controls[b];
+            if (first->objectName() == "Image1" || second->objectName() == "Image1") continue;
+            if (first->geometry().intersects(second->geometry())) {
+                found.append(first->objectName() + " and " + second->objectName());
+            }
+        }
+    }
+    return found;
+}
+
+TEST_F(MainWindowTest, ListsTakeTheRoomAndTheDesignSizeIsTheLeast) {
     open_window();
-    const QRect list = child<QWidget>("List1")->geometry();
-    const QRect convert = child<QWidget>("Command7")->geometry();
-    window_->resize(window_->width() + 200, window_->height() + 120);
-    QApplication::processEvents();
-    EXPECT_EQ(child<QWidget>("List1")->geometry(), list);
-    EXPECT_EQ(child<QWidget>("Command7")->geometry(), convert);
+    const QSize design = window_->size();
     auto* client = window_->centralWidget();
-    const QRect values = child<QWidget>("StatusBar1")->geometry();
-    const QRect captions = child<QWidget>("StatusBar2")->geometry();
+    EXPECT_TRUE(overlaps(client).isEmpty()) << overlaps(client).join(", ").toStdString();
+    const auto geometry = [this](const char* name) { return child<QWidget>(name)->geometry(); };
+    const QRect output = geometry("List1");
+    const QRect folders = geometry("Dir1");
+    const QRect books = geometry("File1");
+    const QRect convert = geometry("Command7");
+    const QRect pattern = geometry("HeadingPatternTxt");
+
+    window_->resize(design.width() + 200, design.height() + 120);
+    QApplication::processEvents();
+    EXPECT_EQ(geometry("List1"), output.adjusted(100, 0, 200, 120));
+    EXPECT_EQ(geometry("Dir1"), folders.adjusted(0, 0, 50, 120));
+    EXPECT_EQ(geometry("File1"), books.adjusted(50, 0, 100, 120));
+    EXPECT_EQ(geometry("Command7"), convert.translated(100, 0));
+    EXPECT_EQ(geometry("HeadingPatternTxt"), pattern.translated(100, 0));
+    EXPECT_TRUE(overlaps(client).isEmpty()) << overlaps(client).join(", ").toStdString();
+    const QRect values = geometry("StatusBar1");
+    const QRect captions = geometry("StatusBar2");
     EXPECT_EQ(values.bottom(), client->height() - 1);
     EXPECT_EQ(values.width(), client->width());
     EXPECT_EQ(captions.bottom() + 1, values.top());
     EXPECT_EQ(captions.width(), client->width());
+
+    // Shrinking stops at the design size, where nothing overlaps.
+    window_->resize(design.width() / 2, design.height() / 2);
+    QApplication::processEvents();
+    EXPECT_EQ(window_->size(), design);
+    EXPECT_EQ(geometry("List1"), output);
+    EXPECT_TRUE(overlaps(client).isEmpty()) << overlaps(client).join(", ").toStdString();
+}
+
+TEST_F(MainWindowTest, TheWindowComesBackAtTheSizeItClosedWith) {
+    open_window();
+    const QSize design = window_->size();
+    // Closing at the size it opened with stores nothing.
+    trigger("mnuexit");
+    EXPECT_FALSE(fs::exists(user_settings()));
+
+    open_window();
+    window_->resize(design + QSize(40, 50));
+    trigger("mnuexit");
+    EXPECT_TRUE(read_file(user_settings()).starts_with("[Window]\nWidth="))
+        << read_file(user_settings());
+    open_window();
+    EXPECT_EQ(window_->size(), design + QSize(40, 50));
+    EXPECT_FALSE(window_->isMaximized());
+    delete window_.data();
+
+    // No larger than the screen (the offscreen one is 800 x 600 pixels).
+    write_file(user_settings(), "[Window]\nWidth=90000\nHeight=90000\n");
+    open_window();
+    EXPECT_EQ(window_->size(), window_->screen()->availableGeometry().size());
+    delete window_.data();
+
+    // A stored size the design does not fit in, or one that is no size, gives the design size.
+    for (const char* stored :
+         {"Width=100\nHeight=100\n", "Width=wide\nHeight=9000\n", "Width=-9000\nHeight=9000\n"}) {
+        SCOPED_TRACE(stored);
+        write_file(user_settings(), std::string("[Window]\n") + stored);
+        open_window();
+        EXPECT_EQ(window_->size(), design);
+        delete window_.data();
+    }
 }
 
 TEST_F(MainWindowTest, UnreadableDriveWarnsAndGoesBack) {
