@@ -17,9 +17,11 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QUrl>
 #include <array>
 #include <charconv>
@@ -65,6 +67,8 @@ constexpr std::string_view kWindowSection = "Window";
 constexpr std::string_view kWidthKey = "Width";
 constexpr std::string_view kHeightKey = "Height";
 constexpr std::string_view kMaximizedKey = "Maximized";
+const QString kHeadingPatternTip = QStringLiteral(
+    "Whole Book: a regular expression; lines matching it (blanks trimmed) start a chapter too");
 const QString kCancelledProgress = QStringLiteral("Conversion Cancelled");
 // Below the chapter-name question, which keeps its own text.
 const QString kSuggestionNote = QStringLiteral(
@@ -294,9 +298,11 @@ void MainWindow::build_controls() {
         place(new QLineEdit(client_), "HeadingPatternTxt", 5280, 4320, kColumnWidth, 285);
     pattern_label->setBuddy(heading_pattern_edit_);
     heading_pattern_edit_->setAccessibleName("Heading Pattern");
-    heading_pattern_edit_->setToolTip(
-        "Whole Book: a regular expression; lines matching it (blanks trimmed) start a chapter "
-        "too");
+    heading_pattern_edit_->setToolTip(kHeadingPatternTip);
+    invalid_pattern_mark_ = heading_pattern_edit_->addAction(
+        style()->standardIcon(QStyle::SP_MessageBoxWarning), QLineEdit::TrailingPosition);
+    invalid_pattern_mark_->setObjectName("InvalidPatternMark");
+    invalid_pattern_mark_->setVisible(false);
     book_frame->lower();
 
     caption_bar_ = new StatusPanels("StatusBar2", kCaptionBarHeight, client_);
@@ -358,6 +364,8 @@ void MainWindow::build_controls() {
     connect(whole_book_check_, &QCheckBox::toggled, this, &MainWindow::set_whole_book);
     connect(heading_pattern_edit_, &QLineEdit::editingFinished, this,
             &MainWindow::on_heading_pattern_edited);
+    connect(heading_pattern_edit_, &QLineEdit::textChanged, this,
+            &MainWindow::show_heading_pattern_validity);
 }
 
 void MainWindow::build_menus() {
@@ -450,6 +458,7 @@ void MainWindow::load_settings() {
     load_start_up_settings(settings, state_.style);
     const ConvertSettings convert = load_convert_settings(settings);
     heading_pattern_edit_->setText(from_local(convert.heading_pattern));
+    saved_pattern_ = convert.heading_pattern;
     {
         // Showing the stored choice is not a change to store again.
         const QSignalBlocker check_quiet(whole_book_check_);
@@ -623,12 +632,35 @@ void MainWindow::set_whole_book(bool on) {
 void MainWindow::on_heading_pattern_edited() {
     if (!heading_pattern_edit_->isModified()) return;
     heading_pattern_edit_->setModified(false);
+    // The field shows why; the settings keep the last pattern that works.
+    if (heading_pattern_problem(to_local(heading_pattern_edit_->text()))) return;
     save_convert_settings_or_warn();
 }
 
+std::optional<std::string> MainWindow::heading_pattern_problem(const std::string& pattern) {
+    if (pattern.empty()) return std::nullopt;
+    HeadingPatterns patterns;
+    return patterns.compile({pattern});
+}
+
+void MainWindow::show_heading_pattern_validity() {
+    const auto problem = heading_pattern_problem(to_local(heading_pattern_edit_->text()));
+    const QString reason = problem ? from_local(*problem) : QString();
+    invalid_pattern_mark_->setVisible(problem.has_value());
+    invalid_pattern_mark_->setToolTip(reason);
+    heading_pattern_edit_->setToolTip(problem ? reason : kHeadingPatternTip);
+    heading_pattern_edit_->setAccessibleDescription(reason);
+    QPalette palette = heading_pattern_edit_->palette();
+    palette.setColor(QPalette::Text,
+                     problem ? QColor(Qt::red)
+                             : QApplication::palette(heading_pattern_edit_).color(QPalette::Text));
+    heading_pattern_edit_->setPalette(palette);
+}
+
 void MainWindow::save_convert_settings_or_warn() {
-    const ConvertSettings settings{whole_book_check_->isChecked(),
-                                   to_local(heading_pattern_edit_->text())};
+    const std::string pattern = to_local(heading_pattern_edit_->text());
+    if (!heading_pattern_problem(pattern)) saved_pattern_ = pattern;
+    const ConvertSettings settings{whole_book_check_->isChecked(), saved_pattern_};
     auto problem = make_settings_folder(settings_file_);
     if (!problem) problem = save_convert_settings(settings_file_, settings);
     if (problem) {

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,11 @@ class MainWindow final : public QMainWindow {
     void arrange_controls();
     void restore_window_size(const IniDocument& settings);
     void save_convert_settings_or_warn();
+    // Why the pattern cannot be used; nothing for a valid or empty one.
+    [[nodiscard]] static std::optional<std::string> heading_pattern_problem(
+        const std::string& pattern);
+    // Marks the field while its pattern is invalid, with the reason as its tip.
+    void show_heading_pattern_validity();
     [[nodiscard]] DialogContext dialog_context();
 
     AppState& state_;
@@ -135,6 +141,9 @@ class MainWindow final : public QMainWindow {
     QListWidget* output_list_ = nullptr;         // List1
     QCheckBox* whole_book_check_ = nullptr;      // WholeBookChk
     QLineEdit* heading_pattern_edit_ = nullptr;  // HeadingPatternTxt
+    QAction* invalid_pattern_mark_ = nullptr;    // in the pattern field, while it is invalid
+    // The pattern the settings hold: an invalid one is never stored.
+    std::string saved_pattern_;
     QAction* whole_book_action_ = nullptr;
     QAction* view_contents_action_ = nullptr;
     StatusPanels* caption_bar_ = nullptr;  // StatusBar2

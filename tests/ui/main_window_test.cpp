@@ -320,12 +320,46 @@ TEST_F(MainWindowTest, InvalidHeadingPatternWarnsAndWritesNothing) {
     write_file(dir_.path() / "bookloom.ini", "[Convert]\nWholeBook=1\nHeadingPattern=([\n");
     open_window();
     select_file("book.txt");
+    // A stored pattern that does not work is marked from the start.
+    EXPECT_TRUE(child<QAction>("InvalidPatternMark")->isVisible());
     trigger("mnuconvert");
     EXPECT_TRUE(dialogs_.prompts.empty());
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_TRUE(dialogs_.messages[0].text.contains("\"([\" is not a valid regular expression"))
         << dialogs_.messages[0].text.toStdString();
     EXPECT_FALSE(fs::exists(dir_.path() / "Contents.html"));
+}
+
+TEST_F(MainWindowTest, InvalidHeadingPatternIsMarkedWhileTypingAndNeverSaved) {
+    const fs::path settings = dir_.path() / "bookloom.ini";
+    write_file(settings, "[Convert]\nWholeBook=1\nHeadingPattern=^Stave\n");
+    open_window();
+    auto* field = child<QLineEdit>("HeadingPatternTxt");
+    auto* mark = child<QAction>("InvalidPatternMark");
+    const QString tip = field->toolTip();
+    EXPECT_FALSE(mark->isVisible());
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, "([");
+    EXPECT_TRUE(mark->isVisible());
+    EXPECT_TRUE(field->toolTip().contains("is not a valid regular expression"))
+        << field->toolTip().toStdString();
+    EXPECT_EQ(field->accessibleDescription(), field->toolTip());
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(read_file(settings), "[Convert]\nWholeBook=1\nHeadingPattern=^Stave\n");
+    // Saving the other key keeps the last pattern that works.
+    trigger("mnuwholebook");
+    EXPECT_EQ(read_file(settings), "[Convert]\nWholeBook=0\nHeadingPattern=^Stave\n");
+    trigger("mnuwholebook");
+
+    field->selectAll();
+    QTest::keyClicks(field, "^Part");
+    EXPECT_FALSE(mark->isVisible());
+    EXPECT_EQ(field->toolTip(), tip);
+    EXPECT_EQ(field->accessibleDescription(), "");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(read_file(settings), "[Convert]\nWholeBook=1\nHeadingPattern=^Part\n");
+    EXPECT_TRUE(dialogs_.messages.empty());
 }
 
 TEST_F(MainWindowTest, ClassicRunThatLeftTextOutSaysSoWithoutBlocking) {
