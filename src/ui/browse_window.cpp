@@ -27,7 +27,6 @@ constexpr int kClientHeight = 5880;
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left,
                     int width) {
     auto* widget = place(new QPushButton(caption, parent), name, left, 3960, width, 255);
-    widget->setAccessibleName(caption);
     return widget;
 }
 
@@ -60,8 +59,8 @@ void BrowseWindow::build_controls() {
     file_list_->setAccessibleName(QStringLiteral("Picture files"));
     name_edit_ = place(new QLineEdit(this), "Text1", 3000, 3480, 2415, 285);
     name_edit_->setAccessibleName(QStringLiteral("File name"));
-    ok_button_ = button(this, "Command1", QStringLiteral("OK"), 3000, 1215);
-    cancel_button_ = button(this, "Command2", QStringLiteral("Cancel"), 4320, 1095);
+    ok_button_ = button(this, "Command1", QStringLiteral("&OK"), 3000, 1215);
+    cancel_button_ = button(this, "Command2", QStringLiteral("&Cancel"), 4320, 1095);
 
     preview_ = place(new QLabel(this), "Picture1", 120, 4320, 8535, 1095);
     preview_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
