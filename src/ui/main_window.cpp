@@ -230,6 +230,13 @@ StatusPanels::StatusPanels(const QString& name, int height_twips, QWidget* paren
 
 QLabel* StatusPanels::panel(int number) const { return panels_[number - 1]; }
 
+void StatusPanels::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    QLabel* last = panels_[6];
+    if (last_design_width_ == 0) last_design_width_ = last->width();
+    last->resize(std::max(last_design_width_, width() - last->x()), last->height());
+}
+
 MainWindow::MainWindow(AppState& state, DialogServices& dialogs, QString program_folder,
                        BrowseFunction browse)
     : state_(state),

@@ -39,8 +39,13 @@ class StatusPanels final : public QWidget {
     StatusPanels(const QString& name, int height_twips, QWidget* parent);
     [[nodiscard]] QLabel* panel(int number) const;  // 1..7
 
+  protected:
+    // The last panel reaches the bar's end in a window wider than the design.
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     QLabel* panels_[7] = {};
+    int last_design_width_ = 0;
 };
 
 // The main window: chooses the book, starts conversions, lists the pages written and shows the

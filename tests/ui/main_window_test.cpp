@@ -633,6 +633,11 @@ TEST_F(MainWindowTest, ListsTakeTheRoomAndTheDesignSizeIsTheLeast) {
     EXPECT_EQ(values.width(), client->width());
     EXPECT_EQ(captions.bottom() + 1, values.top());
     EXPECT_EQ(captions.width(), client->width());
+    for (const char* bar : {"StatusBar1", "StatusBar2"}) {
+        EXPECT_EQ(child<QWidget>(bar)->findChild<QLabel*>("Panel7")->geometry().right(),
+                  client->width() - 1)
+            << bar;
+    }
 
     // Shrinking stops at the design size, where nothing overlaps.
     window_->resize(design.width() / 2, design.height() / 2);
