@@ -787,6 +787,8 @@ TEST_F(MainWindowTest, KeysReachTheCommands) {
          [&] { return child<QCheckBox>("WholeBookChk")->isChecked(); }},
         {"Alt+P goes to the pattern", Qt::ALT | Qt::Key_P,
          [&] { return window_->focusWidget() == child<QWidget>("HeadingPatternTxt"); }},
+        {"Ctrl+Return in the pattern field converts", Qt::CTRL | Qt::Key_Return,
+         [&] { return dialogs_.prompts.size() == 3; }},
         {"Ctrl+Q closes the window", Qt::CTRL | Qt::Key_Q, [&] { return !window_->isVisible(); }},
     };
     for (const Case& c : cases) {
