@@ -3,7 +3,8 @@
 # command-line converter instead: bash scripts/run.sh --answer 2 book.txt
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh >&2
+# Only the two programs: the tests and benchmarks are the test command's to build.
+bash scripts/build.sh bookloom bookloom-convert >&2
 if [ "$#" -gt 0 ]; then
     exec build/bin/bookloom-convert "$@"
 fi

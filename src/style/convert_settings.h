@@ -20,12 +20,7 @@ inline constexpr std::string_view kFormatNames[] = {"pages", "reading", "epub"};
 
 [[nodiscard]] ConvertSettings load_convert_settings(const IniDocument& settings);
 
-// Stores the output format alone (the key is written only once a format is chosen); the reason
-// on failure, nothing on success.
-[[nodiscard]] std::optional<std::string> save_convert_format(const std::string& path,
-                                                             std::string_view format);
-
-// Stores both keys in one save; the reason on failure, nothing on success.
+// Stores every key of kConvertSection in one save; the reason on failure, nothing on success.
 [[nodiscard]] std::optional<std::string> save_convert_settings(const std::string& path,
                                                                const ConvertSettings& settings);
 

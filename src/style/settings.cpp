@@ -7,6 +7,7 @@
 
 #include "io/ini_document.h"
 #include "io/text.h"
+#include "style/convert_settings.h"
 
 namespace bookloom {
 namespace {
@@ -45,6 +46,23 @@ constexpr SettingKey kFontKeys[] = {
     {kHeadingColorIndexKey, ValueForm::ColorInteger, nullptr},
     {kHeadSizeKey, ValueForm::OptionIndex, nullptr},
     {kTextSizeKey, ValueForm::OptionIndex, nullptr},
+};
+
+constexpr ConvertKey kConvertKeys[] = {
+    {"WholeBook",
+     [](const ConvertSettings& settings) { return std::string(settings.whole_book ? "1" : "0"); },
+     [](ConvertSettings& settings, std::string_view stored) {
+         settings.whole_book = stored == "1";
+     }},
+    {"HeadingPattern", [](const ConvertSettings& settings) { return settings.heading_pattern; },
+     [](ConvertSettings& settings, std::string_view stored) { settings.heading_pattern = stored; }},
+    {"Format", [](const ConvertSettings& settings) { return settings.format; },
+     [](ConvertSettings& settings, std::string_view stored) {
+         // A name no version writes leaves the default.
+         for (const auto name : kFormatNames) {
+             if (stored == name) settings.format = stored;
+         }
+     }},
 };
 
 // Only a single digit counts as an option index; " 3", "03" or "3.0" were not written by a save.
@@ -98,6 +116,7 @@ std::optional<std::string> check_section(const SectionTable& section, const Page
 const SectionTable kBodySection{"Body", kBodyKeys};
 const SectionTable kTableSection{"Table", kTableKeys};
 const SectionTable kFontSection{"Font", kFontKeys};
+const ConvertSectionTable kConvertSection{"Convert", kConvertKeys};
 
 std::string settings_path(std::string_view program_folder) {
     return (std::filesystem::path(program_folder) / kSettingsFileName).string();

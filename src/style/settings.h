@@ -13,6 +13,7 @@
 namespace bookloom {
 
 class IniDocument;
+struct ConvertSettings;
 
 inline constexpr std::string_view kSettingsFileName = "bookloom.ini";
 
@@ -57,6 +58,23 @@ struct SectionTable {
 extern const SectionTable kBodySection;
 extern const SectionTable kTableSection;
 extern const SectionTable kFontSection;
+
+// One key of [Convert]: the text a save writes for it, and how a stored text is taken in (a text
+// that a save would not write leaves the value as it was).
+struct ConvertKey {
+    std::string_view name;
+    std::string (*store)(const ConvertSettings& settings);
+    void (*load)(ConvertSettings& settings, std::string_view stored);
+};
+
+// [Convert], with its keys in the order its save writes them. A new key needs only a row here
+// (and its ConvertSettings member).
+struct ConvertSectionTable {
+    std::string_view name;
+    std::span<const ConvertKey> keys;
+};
+
+extern const ConvertSectionTable kConvertSection;
 
 // The settings file beside the program: folder + separator + "bookloom.ini".
 [[nodiscard]] std::string settings_path(std::string_view program_folder);

@@ -130,7 +130,7 @@ AboutBox::AboutBox(const QString& application_title, const VersionNumbers& versi
         make_label(this, "lblVersion", version_line, twips_rect(this, 1050, 600, 3885, 465));
     fit_font(version_label, version_line, Qt::TextSingleLine, version_label->size());
 
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cancel->setObjectName(QStringLiteral("Command1"));
     cancel->setAccessibleName(QStringLiteral("Cancel"));
     cancel->setGeometry(twips_rect(this, 1080, 1080, 3975, 255));

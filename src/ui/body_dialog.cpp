@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -92,7 +91,7 @@ void BodyDialog::build_controls() {
     place(right_label(this, "Background Image"), "Label2", 0, 240, 1455, 255);
     image_edit_ = place(new QLineEdit(this), "BackgroundImage", 1680, 240, 2175, 285);
     image_edit_->setAccessibleName("Background Image");
-    auto* browse_button = place(new QPushButton("Browse", this), "Command3", 4200, 240, 855, 315);
+    auto* browse_button = place(new QPushButton("&Browse", this), "Command3", 4200, 240, 855, 315);
     connect(browse_button, &QPushButton::clicked, this, &BodyDialog::on_browse_clicked);
 
     preview_panel_ = place(new QLabel(this), "Label6", 5400, 600, 1935, 2415);
@@ -113,9 +112,9 @@ void BodyDialog::build_controls() {
         auto* list = place(new QComboBox(this), design.list_name, 1680, design.top, 2175, 315);
         make_choice_list(list);
         list->setEditText(design.design_text);
-        list->setAccessibleName(design.caption);
+        name_choice_list(list, design.caption);
         auto* button =
-            place(new ColorButton("Color", this), design.button_name, 4200, design.top, 855, 315);
+            place(new ColorButton("Co&lor", this), design.button_name, 4200, design.top, 855, 315);
         button->set_color_integer(design.design_color);
         button->setAccessibleName(QString("Color: %1").arg(design.caption));
         rows_[n] = {list, button};
@@ -133,9 +132,10 @@ void BodyDialog::build_controls() {
     left_margin_edit_ = place(new QLineEdit("0", this), "lMarginTxt", 1680, 3600, 2175, 285);
     left_margin_edit_->setAccessibleName("Left Margin");
 
-    auto* ok_button = place(new QPushButton("OK", this), "Command1", 480, 4320, 1335, 255);
-    auto* cancel_button = place(new QPushButton("Cancel", this), "Command2", 2280, 4320, 1335, 255);
-    save_check_ = place(new QCheckBox("Save Setting on Exit", this), "SaveSettingsChk", 4440, 4320,
+    auto* ok_button = place(new QPushButton("&OK", this), "Command1", 480, 4320, 1335, 255);
+    auto* cancel_button =
+        place(new QPushButton("&Cancel", this), "Command2", 2280, 4320, 1335, 255);
+    save_check_ = place(new QCheckBox("&Save Setting on Exit", this), "SaveSettingsChk", 4440, 4320,
                         2295, 255);
     ok_button->setDefault(true);  // Return in a box presses OK
     connect(ok_button, &QPushButton::clicked, this, &BodyDialog::on_ok_clicked);
@@ -233,14 +233,7 @@ void BodyDialog::on_color_clicked(Setting setting) {
     r.list->setEditText(from_local(html_color_text(c)));
 }
 
-void BodyDialog::on_browse_clicked() {
-    const QPointer<BodyDialog> alive(this);
-    if (!context_.browse) return;
-    // Also after a cancel: the box then gets the name picked last in this run.
-    const std::string name = context_.browse(this);
-    if (!alive) return;
-    image_edit_->setText(from_local(name));
-}
+void BodyDialog::on_browse_clicked() { browse_into(context_, this, image_edit_); }
 
 void BodyDialog::on_ok_clicked() {
     StyleChoice choice{style_, save_check_->isChecked(), {}};
@@ -268,13 +261,7 @@ void BodyDialog::on_ok_clicked() {
 void BodyDialog::on_cancel_clicked() { close(); }
 
 BodyDialog* open_body_dialog(const DialogContext& context) {
-    auto* dialog = new BodyDialog(context, context.state.style);
-    // The dialog is the connection's context: it may be accepted after the main window has gone.
-    QObject::connect(dialog, &BodyDialog::style_accepted, dialog,
-                     [context, dialog](const StyleChoice& choice) {
-                         apply_style_choice(context, dialog, kEditedMembers, kBodySection, choice);
-                     });
-    return dialog;
+    return open_style_dialog<BodyDialog>(context, {}, kEditedMembers, kBodySection);
 }
 
 }  // namespace bookloom

@@ -27,10 +27,6 @@ constexpr int kClientHeight = 5880;
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left,
                     int width) {
     auto* widget = place(new QPushButton(caption, parent), name, left, 3960, width, 255);
-    widget->setAccessibleName(caption);
-    // Enter does not press a button: the window closes only by a click or the close box.
-    widget->setAutoDefault(false);
-    widget->setDefault(false);
     return widget;
 }
 
@@ -63,8 +59,8 @@ void BrowseWindow::build_controls() {
     file_list_->setAccessibleName(QStringLiteral("Picture files"));
     name_edit_ = place(new QLineEdit(this), "Text1", 3000, 3480, 2415, 285);
     name_edit_->setAccessibleName(QStringLiteral("File name"));
-    ok_button_ = button(this, "Command1", QStringLiteral("OK"), 3000, 1215);
-    cancel_button_ = button(this, "Command2", QStringLiteral("Cancel"), 4320, 1095);
+    ok_button_ = button(this, "Command1", QStringLiteral("&OK"), 3000, 1215);
+    cancel_button_ = button(this, "Command2", QStringLiteral("&Cancel"), 4320, 1095);
 
     preview_ = place(new QLabel(this), "Picture1", 120, 4320, 8535, 1095);
     preview_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -80,6 +76,7 @@ void BrowseWindow::build_controls() {
     connect(folder_list_, &FolderList::path_changed, this, &BrowseWindow::on_folder_changed);
     connect(file_list_, &FileList::file_selected, this, &BrowseWindow::on_file_clicked);
     connect(name_edit_, &QLineEdit::textChanged, this, &BrowseWindow::on_name_changed);
+    ok_button_->setDefault(true);  // Return picks the selected file, Escape cancels
     connect(ok_button_, &QPushButton::clicked, this, &BrowseWindow::on_ok_clicked);
     connect(cancel_button_, &QPushButton::clicked, this, &BrowseWindow::on_cancel_clicked);
 }
@@ -100,8 +97,12 @@ void BrowseWindow::open_on_program_folder(QWidget* opener, QWidget* main_window)
 }
 
 void BrowseWindow::keyPressEvent(QKeyEvent* event) {
-    // Escape does not close the window either; OK, Cancel and the close box do.
-    if (event->key() == Qt::Key_Escape) return;
+    // Return in the folder list opens the folder, which is all it should do.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && focusWidget() == folder_list_) {
+        event->accept();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 

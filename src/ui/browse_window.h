@@ -20,7 +20,8 @@ class FileList;
 class FolderList;
 
 // The Browse window: lists the JPEG and GIF files of a folder, previews the selected one and on
-// OK hands out its bare name through file_picked. Cancel and the close box hand out nothing.
+// OK (or Return) hands out its bare name through file_picked. Cancel, Escape and the close box
+// hand out nothing.
 class BrowseWindow final : public QDialog {
     Q_OBJECT
   public:

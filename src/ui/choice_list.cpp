@@ -19,4 +19,9 @@ void make_choice_list(QComboBox* list) {
     list->lineEdit()->setCompleter(completer);
 }
 
+void name_choice_list(QComboBox* list, const QString& name) {
+    list->setAccessibleName(name);
+    if (list->lineEdit() != nullptr) list->lineEdit()->setAccessibleName(name);
+}
+
 }  // namespace bookloom

@@ -1,6 +1,7 @@
 #pragma once
 
 class QComboBox;
+class QString;
 
 namespace bookloom {
 
@@ -8,5 +9,9 @@ namespace bookloom {
 // Enter or by leaving the field stays typed text and raises no choice, and it never joins the
 // list. Only choosing an entry from the list raises QComboBox::activated.
 void make_choice_list(QComboBox* list);
+
+// Names an editable list and its text field alike, so a screen reader announces either by what
+// the list holds.
+void name_choice_list(QComboBox* list, const QString& name);
 
 }  // namespace bookloom

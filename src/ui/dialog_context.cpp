@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 
 #include "style/settings_location.h"
 #include "ui/app_icon.h"
@@ -57,6 +58,16 @@ void apply_style_choice(const DialogContext& context, QWidget* parent, StyleMemb
                         const SectionTable& section, const StyleChoice& choice) {
     apply_style_members(context, members, choice.style);
     if (choice.save) save_section_or_warn(context, parent, section, choice.controls);
+}
+
+const PageStyle& program_style(const DialogContext& context) { return context.state.style; }
+
+void browse_into(const DialogContext& context, QWidget* dialog, QLineEdit* image_box) {
+    if (!context.browse) return;
+    // The Browse window is modal, but the dialog may still be closed under it.
+    const QPointer<QLineEdit> alive(image_box);
+    const std::string name = context.browse(dialog);
+    if (alive) alive->setText(from_local(name));
 }
 
 }  // namespace bookloom

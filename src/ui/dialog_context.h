@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -8,9 +9,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "style/page_style.h"
 #include "style/settings.h"
+
+class QLineEdit;
 
 namespace bookloom {
 
@@ -75,5 +79,36 @@ void apply_style_members(const DialogContext& context, StyleMembers members,
 // failed save is reported over `parent`, and the choices still apply for this run.
 void apply_style_choice(const DialogContext& context, QWidget* parent, StyleMembers members,
                         const SectionTable& section, const StyleChoice& choice);
+
+// The program's style, which a style dialog opens on.
+[[nodiscard]] const PageStyle& program_style(const DialogContext& context);
+
+// A style dialog on the program's style, tied to it: what it applies at once (`at_once`, through
+// its style_edited, when it has one) is taken in as it happens, its opening included; what its OK
+// hands out (`edited`) is taken in, and `section` saved when asked. The dialog is the connections'
+// context: it keeps working after the main window has gone.
+template <typename Dialog, typename... Extra>
+[[nodiscard]] Dialog* open_style_dialog(const DialogContext& context, StyleMembers at_once,
+                                        StyleMembers edited, const SectionTable& section,
+                                        Extra&&... extra) {
+    auto* dialog = new Dialog(context, program_style(context), std::forward<Extra>(extra)...);
+    if constexpr (requires { &Dialog::style_edited; }) {
+        // Selecting stored options while opening applied at once, before anyone listened.
+        apply_style_members(context, at_once, dialog->style());
+        QObject::connect(dialog, &Dialog::style_edited, dialog,
+                         [context, at_once](const PageStyle& style) {
+                             apply_style_members(context, at_once, style);
+                         });
+    }
+    QObject::connect(dialog, &Dialog::style_accepted, dialog,
+                     [context, dialog, edited, section = &section](const StyleChoice& choice) {
+                         apply_style_choice(context, dialog, edited, *section, choice);
+                     });
+    return dialog;
+}
+
+// Browse for a style dialog: shows the Browse window over `dialog` and puts the name it gives
+// into `image_box`, also after a cancel (the name picked last in this run, see BrowseFunction).
+void browse_into(const DialogContext& context, QWidget* dialog, QLineEdit* image_box);
 
 }  // namespace bookloom

@@ -135,7 +135,7 @@ void FontDialog::build_controls() {
     heading_second_font_list_->setEnabled(false);
     heading_color_edit_ = place(new QLineEdit(this), "Text2", 240, 1440, 975, 285);
     heading_color_button_ =
-        place(new ColorButton(QStringLiteral("Color"), this), "Command2", 1680, 1440, 1215, 255);
+        place(new ColorButton(QStringLiteral("Co&lor"), this), "Command2", 1680, 1440, 1215, 255);
 
     auto* heading_size_frame = place(new QGroupBox(QStringLiteral("Book Title Size"), this),
                                      "Frame2", 600, 2040, 1575, 2775);
@@ -162,14 +162,14 @@ void FontDialog::build_controls() {
         text_size_group_->addButton(text_size_options_[n], static_cast<int>(n));
     }
 
-    save_check_ = place(new QCheckBox(QStringLiteral("Save Setting on Exit"), this), "ssChk", 3120,
+    save_check_ = place(new QCheckBox(QStringLiteral("&Save Setting on Exit"), this), "ssChk", 3120,
                         5040, 2055, 255);
     ok_button_ =
-        place(new QPushButton(QStringLiteral("OK"), this), "Command3", 1320, 5520, 1935, 375);
+        place(new QPushButton(QStringLiteral("&OK"), this), "Command3", 1320, 5520, 1935, 375);
     cancel_button_ =
-        place(new QPushButton(QStringLiteral("Cancel"), this), "Command4", 3840, 5520, 1815, 375);
+        place(new QPushButton(QStringLiteral("&Cancel"), this), "Command4", 3840, 5520, 1815, 375);
 
-    // Label3 and Label4 name their row in both columns; the column heading tells the two apart.
+    // Label3 and Label4 name their row in both columns; the names carry the column too.
     const QString heading = QStringLiteral("Heading Properties");
     const QString text = QStringLiteral("Text Properties");
     for (auto [list, name, column] :
@@ -177,10 +177,11 @@ void FontDialog::build_controls() {
           std::tuple{heading_second_font_list_, "2nd Choice Font", heading},
           std::tuple{text_font_list_, "1st Choice Font", text},
           std::tuple{text_second_font_list_, "2nd Choice Font", text}}) {
-        list->setAccessibleName(QLatin1String(name));
+        name_choice_list(list, column.section(' ', 0, 0) + ' ' + QLatin1String(name));
         list->setAccessibleDescription(column);
     }
     heading_color_edit_->setAccessibleName(QStringLiteral("Font Color"));
+    heading_color_button_->setAccessibleName(QStringLiteral("Color: Font Color"));
 
     // The design state: selected before the handlers are connected, so creating runs none.
     heading_size_options_[kCreatedHeadSize]->setChecked(true);
@@ -294,18 +295,8 @@ void FontDialog::on_ok_clicked() {
 void FontDialog::on_cancel_clicked() { close(); }
 
 FontDialog* open_font_dialog(const DialogContext& context, QStringList families) {
-    auto* dialog = new FontDialog(context, context.state.style, std::move(families));
-    // Selecting the stored options while opening applied at once, before anyone listened.
-    apply_style_members(context, kAtOnceMembers, dialog->style());
-    // The dialog is the connections' context: it may be used after the main window has gone.
-    QObject::connect(dialog, &FontDialog::style_edited, dialog, [context](const PageStyle& style) {
-        apply_style_members(context, kAtOnceMembers, style);
-    });
-    QObject::connect(dialog, &FontDialog::style_accepted, dialog,
-                     [context, dialog](const StyleChoice& choice) {
-                         apply_style_choice(context, dialog, kEditedMembers, kFontSection, choice);
-                     });
-    return dialog;
+    return open_style_dialog<FontDialog>(context, kAtOnceMembers, kEditedMembers, kFontSection,
+                                         std::move(families));
 }
 
 }  // namespace bookloom

@@ -33,6 +33,7 @@ HelpViewer::HelpViewer() : QMainWindow(nullptr), browser_(new QTextBrowser(this)
     setWindowIcon(app_icon());
 
     browser_->setObjectName(QStringLiteral("helpBrowser"));
+    browser_->setAccessibleName(QStringLiteral("Help text"));
     browser_->setOpenExternalLinks(true);
     setCentralWidget(browser_);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

@@ -5,25 +5,30 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QUrl>
 #include <array>
+#include <charconv>
 
 #include "conversion/conversion.h"
 #include "conversion/failure.h"
-#include "conversion/roman_numerals.h"
 #include "io/ini_document.h"
 #include "style/convert_settings.h"
 #include "style/settings.h"
@@ -57,6 +62,19 @@ constexpr int kColumnWidth = 2175;
 // The captions take the room they need from the two panels that show nothing.
 constexpr std::array<int, 7> kPanelWidths = {2440, 2200, 1200, 2200, 1200, 920, 920};
 const QString kContentsPage = QStringLiteral("Contents.html");
+// The window's size in 1/1440 inch, kept in the settings file beside the program's other choices:
+// a portable copy keeps it with them, and it needs no second file.
+constexpr std::string_view kWindowSection = "Window";
+constexpr std::string_view kWidthKey = "Width";
+constexpr std::string_view kHeightKey = "Height";
+constexpr std::string_view kMaximizedKey = "Maximized";
+const QString kHeadingPatternTip = QStringLiteral(
+    "Whole Book: a regular expression; lines matching it (blanks trimmed) start a chapter too");
+const QString kCancelledProgress = QStringLiteral("Conversion Cancelled");
+// Below the chapter-name question, which keeps its own text.
+const QString kSuggestionNote = QStringLiteral(
+    "The number filled in is a suggestion from the layout of the book's headings: press Return "
+    "to take it, or type another.");
 const std::array<QString, 7> kPanelCaptions = {
     "Status", "Body Background Color", "Body Image", "Table Background Color", "Table Image", "",
     ""};
@@ -101,6 +119,18 @@ QString start_folder(const QString& program_folder) {
     return has_books ? program_folder : QDir::homePath();
 }
 
+// A stored size in 1/1440 inch: a whole positive number; nothing for anything else.
+std::optional<int> stored_twips(const std::string& text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value <= 0) return std::nullopt;
+    return value;
+}
+
+int to_twips(const QWidget* widget, int pixels) {
+    return static_cast<int>(std::lround(pixels * 1440.0 / widget->logicalDpiX()));
+}
+
 // The book a drag from a file manager carries: one local .txt file; empty for anything else.
 QString dragged_book(const QMimeData* data) {
     if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return {};
@@ -129,20 +159,22 @@ class WindowFrontEnd final : public FrontEnd {
 
     std::string ask_chapter_name_offset(std::string_view prompt, std::string_view title,
                                         std::string_view suggestion) override {
-        return to_local(window_.dialogs_.input_box(&window_, from_local(prompt), from_local(title),
-                                                   from_local(suggestion)));
+        const QString answer =
+            window_.dialogs_.input_box(&window_, from_local(prompt), from_local(title),
+                                       from_local(suggestion), kSuggestionNote);
+        // A cancelled question ends the run before anything is written: the list stays.
+        if (!answer.isEmpty()) take_outputs();
+        return to_local(answer);
     }
     void show_progress(std::string_view text) override {
         QLabel* panel = window_.status_bar_->panel(1);
         panel->setText(from_local(text));
         panel->repaint();  // the run holds the event loop, so paint now
     }
-    // The list now shows this run's pages, so they open from its folder.
-    void clear_outputs() override {
-        window_.output_list_->clear();
-        window_.last_run_folder_ = folder_;
-    }
+    // The last run's pages stay listed until this run goes past the question or fails.
+    void clear_outputs() override { outputs_pending_ = true; }
     void add_output(std::string_view page_name) override {
+        take_outputs();
         window_.output_list_->addItem(from_local(page_name));
         window_.output_list_->viewport()->repaint();
     }
@@ -156,6 +188,7 @@ class WindowFrontEnd final : public FrontEnd {
         }
     }
     void show_failure(const ConversionFailure& failure) override {
+        take_outputs();
         window_.dialogs_.question_message(&window_, from_local(failure.message()),
                                           from_local(kFailureTitle));
     }
@@ -171,10 +204,19 @@ class WindowFrontEnd final : public FrontEnd {
         panel->setToolTip(panel->text());
     }
 
+    // The list now shows this run's pages, so they open from its folder.
+    void take_outputs() {
+        if (!outputs_pending_) return;
+        outputs_pending_ = false;
+        window_.output_list_->clear();
+        window_.last_run_folder_ = folder_;
+    }
+
   private:
     MainWindow& window_;
     QString folder_;
     bool busy_ = false;
+    bool outputs_pending_ = false;
 };
 
 StatusPanels::StatusPanels(const QString& name, int height_twips, QWidget* parent)
@@ -194,6 +236,13 @@ StatusPanels::StatusPanels(const QString& name, int height_twips, QWidget* paren
 }
 
 QLabel* StatusPanels::panel(int number) const { return panels_[number - 1]; }
+
+void StatusPanels::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    QLabel* last = panels_[6];
+    if (last_design_width_ == 0) last_design_width_ = last->width();
+    last->resize(std::max(last_design_width_, width() - last->x()), last->height());
+}
 
 MainWindow::MainWindow(AppState& state, DialogServices& dialogs, QString program_folder,
                        BrowseFunction browse)
@@ -217,15 +266,17 @@ MainWindow::MainWindow(AppState& state, DialogServices& dialogs, QString program
     build_controls();
     build_menus();
     resize(twips(this, kClientWidth), twips(this, kClientHeight) + menuBar()->sizeHint().height());
-    keep_on_screen(this);
     load_settings();
+    keep_on_screen(this);
 }
 
 void MainWindow::build_controls() {
     auto* client = new ClientArea(this);
-    client->on_resize = [this] { place_status_bars(); };
+    client->on_resize = [this] { arrange_controls(); };
     client_ = client;
     setCentralWidget(client_);
+    // The design size is the smallest at which nothing overlaps.
+    client_->setMinimumSize(twips(this, kClientWidth), twips(this, kClientHeight));
 
     auto* book_frame = place(new QFrame(client_), "Image1", 0, 120, 4935, 4575);
     book_frame->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -234,33 +285,38 @@ void MainWindow::build_controls() {
     drive_list_ = place(new DriveList(client_), "Drive1", 120, 240, 2655, 315);
     folder_list_ = place(new FolderList(client_), "Dir1", 120, 720, 2655, 3465);
     book_list_ = place(new FileList({"txt"}, client_), "File1", 3000, 240, 1815, 3990);
-    auto* book_label = place(centred_label(client_, "Select Text File to Convert to HTML"),
+    auto* book_label = place(centred_label(client_, "Select Te&xt File to Convert to HTML"),
                              "Label2", 840, 4440, 3135, 255);
-    body_button_ = place(new QPushButton("Select Body Properties", client_), "Command5", 5280, 240,
+    body_button_ = place(new QPushButton("Select &Body Properties", client_), "Command5", 5280, 240,
                          kColumnWidth, 375);
     table_button_ =
-        place(new QPushButton("Add Table", client_), "Command6", 5280, 720, kColumnWidth, 375);
+        place(new QPushButton("&Add Table", client_), "Command6", 5280, 720, kColumnWidth, 375);
     fonts_button_ =
-        place(new QPushButton("Fonts", client_), "Command1", 5280, 1200, kColumnWidth, 375);
+        place(new QPushButton("F&onts", client_), "Command1", 5280, 1200, kColumnWidth, 375);
     place(centred_label(client_, "File to Convert"), "Label1", 5280, 2280, kColumnWidth, 255);
     book_name_edit_ =
         place(new QLineEdit(client_), "texttoconvertTxt", 5280, 2640, kColumnWidth, 285);
     book_name_edit_->setAcceptDrops(false);  // a book dropped here is selected, not typed in
-    convert_button_ = place(new QPushButton("Convert Text File to HTML", client_), "Command7", 5280,
-                            3120, kColumnWidth, 495);
-    place(centred_label(client_, "HTML Output Files"), "HTML", 7800, 240, 2175, 255);
+    // It shows the file selected in the list, which is what Convert takes.
+    book_name_edit_->setReadOnly(true);
+    convert_button_ = place(new QPushButton("Con&vert Text File to HTML", client_), "Command7",
+                            5280, 3120, kColumnWidth, 495);
+    auto* output_label =
+        place(centred_label(client_, "HTML O&utput Files"), "HTML", 7800, 240, 2175, 255);
     output_list_ = place(new QListWidget(client_), "List1", 7800, 600, 2295, 3570);
     whole_book_check_ =
-        place(new QCheckBox("Whole Book", client_), "WholeBookChk", 5280, 3720, kColumnWidth, 255);
+        place(new QCheckBox("&Whole Book", client_), "WholeBookChk", 5280, 3720, kColumnWidth, 255);
     auto* pattern_label =
-        place(centred_label(client_, "Heading Pattern"), "Label3", 5280, 4020, kColumnWidth, 255);
+        place(centred_label(client_, "Heading &Pattern"), "Label3", 5280, 4020, kColumnWidth, 255);
     heading_pattern_edit_ =
         place(new QLineEdit(client_), "HeadingPatternTxt", 5280, 4320, kColumnWidth, 285);
     pattern_label->setBuddy(heading_pattern_edit_);
     heading_pattern_edit_->setAccessibleName("Heading Pattern");
-    heading_pattern_edit_->setToolTip(
-        "Whole Book: a regular expression; lines matching it (blanks trimmed) start a chapter "
-        "too");
+    heading_pattern_edit_->setToolTip(kHeadingPatternTip);
+    invalid_pattern_mark_ = heading_pattern_edit_->addAction(
+        style()->standardIcon(QStyle::SP_MessageBoxWarning), QLineEdit::TrailingPosition);
+    invalid_pattern_mark_->setObjectName("InvalidPatternMark");
+    invalid_pattern_mark_->setVisible(false);
     book_frame->lower();
 
     caption_bar_ = new StatusPanels("StatusBar2", kCaptionBarHeight, client_);
@@ -273,19 +329,43 @@ void MainWindow::build_controls() {
         }
     }
 
-    const QString area = book_label->text();
-    drive_list_->setAccessibleName(area + ": drive");
-    folder_list_->setAccessibleName(area + ": folder");
-    book_list_->setAccessibleName(area + ": file");
+    // What each list is; the caption under them says what to do there.
+    drive_list_->setAccessibleName("Drive");
+    folder_list_->setAccessibleName("Folder");
+    book_list_->setAccessibleName("Text Files");
+    for (QWidget* list : std::initializer_list<QWidget*>{drive_list_, folder_list_, book_list_}) {
+        list->setAccessibleDescription("Select Text File to Convert to HTML");
+    }
     book_name_edit_->setAccessibleName("File to Convert");
     output_list_->setAccessibleName("HTML Output Files");
 
-    QWidget* order[] = {drive_list_,   folder_list_,      book_list_,           body_button_,
-                        table_button_, output_list_,      convert_button_,      book_name_edit_,
-                        fonts_button_, whole_book_check_, heading_pattern_edit_};
+    book_label->setBuddy(book_list_);
+    output_label->setBuddy(output_list_);
+    // Column by column, as the window reads.
+    QWidget* order[] = {drive_list_,       folder_list_,          book_list_,      body_button_,
+                        table_button_,     fonts_button_,         book_name_edit_, convert_button_,
+                        whole_book_check_, heading_pattern_edit_, output_list_};
     for (std::size_t n = 0; n + 1 < std::size(order); ++n) setTabOrder(order[n], order[n + 1]);
 
     fit_captions(client_);
+
+    // The extra width goes half to the book's lists, half to the output list; the buttons between
+    // them move along. The extra height lengthens the lists.
+    const auto stretch = [this](QWidget* control, double x, double width, double y, double height) {
+        stretches_.push_back({control, control->geometry(), x, width, y, height});
+    };
+    stretch(book_frame, 0, 0.5, 0, 1);
+    stretch(drive_list_, 0, 0.25, 0, 0);
+    stretch(folder_list_, 0, 0.25, 0, 1);
+    stretch(book_list_, 0.25, 0.25, 0, 1);
+    stretch(book_label, 0, 0.5, 1, 0);
+    for (QWidget* control : client_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control->x() >= twips(this, 5280) && control->x() < twips(this, 7800)) {
+            stretch(control, 0.5, 0, 0, 0);
+        }
+    }
+    stretch(output_label, 0.5, 0.5, 0, 0);
+    stretch(output_list_, 0.5, 0.5, 0, 1);
 
     connect(drive_list_, &DriveList::drive_chosen, this, &MainWindow::on_drive_changed);
     connect(folder_list_, &FolderList::path_changed, this, &MainWindow::on_folder_changed);
@@ -298,6 +378,8 @@ void MainWindow::build_controls() {
     connect(whole_book_check_, &QCheckBox::toggled, this, &MainWindow::set_whole_book);
     connect(heading_pattern_edit_, &QLineEdit::editingFinished, this,
             &MainWindow::on_heading_pattern_edited);
+    connect(heading_pattern_edit_, &QLineEdit::textChanged, this,
+            &MainWindow::show_heading_pattern_validity);
 }
 
 void MainWindow::build_menus() {
@@ -309,6 +391,7 @@ void MainWindow::build_menus() {
         action->setObjectName(name);
         menu->addAction(action);
         connect(action, &QAction::triggered, this, handler);
+        return action;
     };
     const auto menu = [bar](const char* caption, const char* name) {
         QMenu* created = bar->addMenu(caption);
@@ -317,8 +400,11 @@ void MainWindow::build_menus() {
     };
 
     QMenu* file_menu = menu("&File", "mnufile");
+    entry(file_menu, "&Open...", "mnuopen", &MainWindow::on_open_clicked)
+        ->setShortcut(QKeySequence::Open);
     file_menu->addSeparator()->setObjectName("mnubreak");
-    entry(file_menu, "&Exit", "mnuexit", &MainWindow::on_exit_clicked);
+    entry(file_menu, "&Exit", "mnuexit", &MainWindow::on_exit_clicked)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     QMenu* tools_menu = menu("&Tools", "mnutools");
     entry(tools_menu, "&Body", "mnubody", &MainWindow::on_body_clicked);
@@ -326,8 +412,9 @@ void MainWindow::build_menus() {
     entry(tools_menu, "&Table", "mnutable", &MainWindow::on_table_clicked);
 
     QMenu* convert_menu = menu("&Convert", "mnuconvertmenu");
-    entry(convert_menu, "&Convert Text File to HTML", "mnuconvert",
-          &MainWindow::on_convert_clicked);
+    entry(convert_menu, "&Convert Text File to HTML", "mnuconvert", &MainWindow::on_convert_clicked)
+        ->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return),
+                        QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     whole_book_action_ = new QAction("&Whole Book", convert_menu);
     whole_book_action_->setObjectName("mnuwholebook");
     whole_book_action_->setCheckable(true);
@@ -357,13 +444,25 @@ void MainWindow::build_menus() {
             &MainWindow::on_view_contents_clicked);
 
     QMenu* help_menu = menu("&Help", "mnuhelp");
-    entry(help_menu, "&Contents", "mnucontents", &MainWindow::on_help_contents_clicked);
+    entry(help_menu, "&Contents", "mnucontents", &MainWindow::on_help_contents_clicked)
+        ->setShortcut(QKeySequence(Qt::Key_F1));
     entry(help_menu, "&About", "mnuabout", &MainWindow::on_about_clicked);
 }
 
-void MainWindow::place_status_bars() {
+void MainWindow::arrange_controls() {
     const int width = client_->width();
     const int bottom = client_->height();
+    const int extra_width = std::max(0, width - twips(this, kClientWidth));
+    const int extra_height = std::max(0, bottom - twips(this, kClientHeight));
+    for (const Stretch& s : stretches_) {
+        const auto share = [](int extra, double part) {
+            return static_cast<int>(std::lround(extra * part));
+        };
+        s.control->setGeometry(s.design.x() + share(extra_width, s.x),
+                               s.design.y() + share(extra_height, s.y),
+                               s.design.width() + share(extra_width, s.width),
+                               s.design.height() + share(extra_height, s.height));
+    }
     const int value_height = twips(this, kValueBarHeight);
     const int caption_height = twips(this, kCaptionBarHeight);
     status_bar_->setGeometry(0, bottom - value_height, width, value_height);
@@ -389,6 +488,7 @@ void MainWindow::load_settings() {
     load_start_up_settings(settings, state_.style);
     const ConvertSettings convert = load_convert_settings(settings);
     heading_pattern_edit_->setText(from_local(convert.heading_pattern));
+    saved_pattern_ = convert.heading_pattern;
     {
         // Showing the stored choice is not a change to store again.
         const QSignalBlocker check_quiet(whole_book_check_);
@@ -401,9 +501,9 @@ void MainWindow::load_settings() {
     }
     // Reading pages and EPUB are whole-book conversions, so the pattern applies to them too.
     heading_pattern_edit_->setEnabled(convert.whole_book || convert.format != "pages");
+    restore_window_size(settings);
     compose_start_up_tags(state_.style);
     refresh_style_panels();
-    (void)roman_numerals();
     drive_list_->setFocus();
 }
 
@@ -422,7 +522,44 @@ bool MainWindow::event(QEvent* event) {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    place_status_bars();
+    arrange_controls();
+}
+
+void MainWindow::restore_window_size(const IniDocument& settings) {
+    const auto width = stored_twips(settings.value(kWindowSection, kWidthKey));
+    const auto height = stored_twips(settings.value(kWindowSection, kHeightKey));
+    if (width && height) {
+        // No smaller than the design, no larger than the screen.
+        QSize size(twips(this, *width), twips(this, *height));
+        if (const QScreen* shown_on = screen()) {
+            size = size.boundedTo(shown_on->availableGeometry().size());
+        }
+        resize(size.expandedTo(minimumSizeHint()));
+    }
+    start_size_ = size();
+    start_maximized_ = settings.value(kWindowSection, kMaximizedKey) == "1";
+    if (start_maximized_) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    const QSize shown = isMaximized() ? normalGeometry().size() : size();
+    if (shown == start_size_ && isMaximized() == start_maximized_) return;
+    const QSize size_twips(to_twips(this, shown.width()), to_twips(this, shown.height()));
+    IniDocument settings;
+    auto problem = make_settings_folder(settings_file_);
+    if (!problem && !(settings.set(kWindowSection, kWidthKey, size_twips.width()) &&
+                      settings.set(kWindowSection, kHeightKey, size_twips.height()) &&
+                      settings.set(kWindowSection, kMaximizedKey, isMaximized() ? "1" : "0") &&
+                      settings.save(settings_file_))) {
+        problem = settings.error();
+    }
+    if (problem) {
+        dialogs_.warning_message(this,
+                                 QString("The window's size could not be saved in \"%1\".\n\n%2")
+                                     .arg(from_local(settings_file_), from_local(*problem)),
+                                 kApplicationTitle);
+    }
 }
 
 void MainWindow::on_activated() { refresh_style_panels(); }
@@ -433,7 +570,11 @@ void MainWindow::on_drive_changed(const QString& root) {
     }
 }
 
-void MainWindow::on_folder_changed(const QString& path) { book_list_->set_folder(path); }
+void MainWindow::on_folder_changed(const QString& path) {
+    book_list_->set_folder(path);
+    // The new folder's list has nothing selected: a name from the old one would mislead.
+    book_name_edit_->clear();
+}
 
 void MainWindow::on_book_clicked(const QString& name) { book_name_edit_->setText(name); }
 
@@ -454,8 +595,14 @@ void MainWindow::on_convert_clicked() {
     }
     {
         WindowFrontEnd ui(*this, folder_list_->path());
-        run_conversion(state_.book, state_.style, ui, file_system_name(folder_list_->path()),
-                       file_system_name(book_list_->selected_name()), options);
+        const RunOutcome outcome =
+            run_conversion(state_.book, state_.style, ui, file_system_name(folder_list_->path()),
+                           file_system_name(book_list_->selected_name()), options);
+        if (outcome == RunOutcome::Cancelled) {
+            status_bar_->panel(1)->setText(kCancelledProgress);
+        } else {
+            ui.take_outputs();
+        }
     }
     // Shown in the Body Image panel at the next activation.
     forget_after_convert(state_.style);
@@ -521,27 +668,42 @@ void MainWindow::set_whole_book(bool on) {
 
 void MainWindow::set_format(const QString& format) {
     heading_pattern_edit_->setEnabled(whole_book_check_->isChecked() || format != "pages");
-    auto problem = make_settings_folder(settings_file_);
-    if (!problem) problem = save_convert_format(settings_file_, to_local(format));
-    if (problem) {
-        dialogs_.warning_message(
-            this,
-            QString("The settings could not be saved in \"%1\".\n\n%2\n\nThe choice applies until "
-                    "the program ends.")
-                .arg(from_local(settings_file_), from_local(*problem)),
-            kApplicationTitle);
-    }
+    save_convert_settings_or_warn();
 }
 
 void MainWindow::on_heading_pattern_edited() {
     if (!heading_pattern_edit_->isModified()) return;
     heading_pattern_edit_->setModified(false);
+    // The field shows why; the settings keep the last pattern that works.
+    if (heading_pattern_problem(to_local(heading_pattern_edit_->text()))) return;
     save_convert_settings_or_warn();
 }
 
+std::optional<std::string> MainWindow::heading_pattern_problem(const std::string& pattern) {
+    if (pattern.empty()) return std::nullopt;
+    HeadingPatterns patterns;
+    return patterns.compile({pattern});
+}
+
+void MainWindow::show_heading_pattern_validity() {
+    const auto problem = heading_pattern_problem(to_local(heading_pattern_edit_->text()));
+    const QString reason = problem ? from_local(*problem) : QString();
+    invalid_pattern_mark_->setVisible(problem.has_value());
+    invalid_pattern_mark_->setToolTip(reason);
+    heading_pattern_edit_->setToolTip(problem ? reason : kHeadingPatternTip);
+    heading_pattern_edit_->setAccessibleDescription(reason);
+    QPalette palette = heading_pattern_edit_->palette();
+    palette.setColor(QPalette::Text,
+                     problem ? QColor(Qt::red)
+                             : QApplication::palette(heading_pattern_edit_).color(QPalette::Text));
+    heading_pattern_edit_->setPalette(palette);
+}
+
 void MainWindow::save_convert_settings_or_warn() {
-    const ConvertSettings settings{whole_book_check_->isChecked(),
-                                   to_local(heading_pattern_edit_->text())};
+    const std::string pattern = to_local(heading_pattern_edit_->text());
+    if (!heading_pattern_problem(pattern)) saved_pattern_ = pattern;
+    const ConvertSettings settings{whole_book_check_->isChecked(), saved_pattern_,
+                                   to_local(format_group_->checkedAction()->data().toString())};
     auto problem = make_settings_folder(settings_file_);
     if (!problem) problem = save_convert_settings(settings_file_, settings);
     if (problem) {
@@ -581,6 +743,17 @@ void MainWindow::on_fonts_clicked() {
 void MainWindow::on_font_menu_clicked() {
     if (!font_) font_ = open_font_dialog(dialog_context());
     bring_to_front(font_);
+}
+
+void MainWindow::on_open_clicked() {
+    const QString chosen = dialogs_.choose_book(this, folder_list_->path());
+    if (chosen.isEmpty() || select_book(chosen)) return;
+    dialogs_.warning_message(
+        this,
+        QString("\"%1\" cannot be selected: only a .txt file in a folder that can be read can be "
+                "converted.")
+            .arg(chosen),
+        kApplicationTitle);
 }
 
 void MainWindow::on_help_contents_clicked() {

@@ -2,9 +2,12 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/dialog_context.h"
 
@@ -20,6 +23,7 @@ class QPushButton;
 namespace bookloom {
 
 class AboutBox;
+class IniDocument;
 class BodyDialog;
 class DialogServices;
 class FontDialog;
@@ -36,8 +40,13 @@ class StatusPanels final : public QWidget {
     StatusPanels(const QString& name, int height_twips, QWidget* parent);
     [[nodiscard]] QLabel* panel(int number) const;  // 1..7
 
+  protected:
+    // The last panel reaches the bar's end in a window wider than the design.
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     QLabel* panels_[7] = {};
+    int last_design_width_ = 0;
 };
 
 // The main window: chooses the book, starts conversions, lists the pages written and shows the
@@ -72,6 +81,8 @@ class MainWindow final : public QMainWindow {
     // Selects the drive, folder and file of a book; false, with nothing changed, when its
     // folder cannot be read or the file is not listed there.
     bool select_book(const QString& path);
+    // File > Open: a book chosen in the standard file dialog is selected with its drive and folder.
+    void on_open_clicked();
     void on_help_contents_clicked();  // Help > Contents
     void on_about_clicked();
     void on_exit_clicked();
@@ -82,6 +93,8 @@ class MainWindow final : public QMainWindow {
   protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Remembers the window's size in the settings file, when it changed.
+    void closeEvent(QCloseEvent* event) override;
     // A .txt file dragged from a file manager is taken; anything else is refused.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -93,8 +106,16 @@ class MainWindow final : public QMainWindow {
     void load_settings();
     void build_controls();
     void build_menus();
-    void place_status_bars();
+    // Controls at their design places plus their share of the room beyond the design size; the
+    // status bars along the bottom.
+    void arrange_controls();
+    void restore_window_size(const IniDocument& settings);
     void save_convert_settings_or_warn();
+    // Why the pattern cannot be used; nothing for a valid or empty one.
+    [[nodiscard]] static std::optional<std::string> heading_pattern_problem(
+        const std::string& pattern);
+    // Marks the field while its pattern is invalid, with the reason as its tip.
+    void show_heading_pattern_validity();
     [[nodiscard]] DialogContext dialog_context();
 
     AppState& state_;
@@ -103,6 +124,18 @@ class MainWindow final : public QMainWindow {
     std::string settings_file_;
     // The folder the last run wrote its pages to.
     QString last_run_folder_;
+
+    // How a control takes the room beyond the design size: its design place, and the shares of
+    // the extra width and height that move it (x, y) and widen or heighten it (width, height).
+    struct Stretch {
+        QWidget* control;
+        QRect design;
+        double x, width, y, height;
+    };
+    std::vector<Stretch> stretches_;
+    // The size the window opened with; the close stores a different one.
+    QSize start_size_;
+    bool start_maximized_ = false;
 
     QWidget* client_ = nullptr;
     DriveList* drive_list_ = nullptr;            // Drive1
@@ -116,6 +149,9 @@ class MainWindow final : public QMainWindow {
     QListWidget* output_list_ = nullptr;         // List1
     QCheckBox* whole_book_check_ = nullptr;      // WholeBookChk
     QLineEdit* heading_pattern_edit_ = nullptr;  // HeadingPatternTxt
+    QAction* invalid_pattern_mark_ = nullptr;    // in the pattern field, while it is invalid
+    // The pattern the settings hold: an invalid one is never stored.
+    std::string saved_pattern_;
     QAction* whole_book_action_ = nullptr;
     QActionGroup* format_group_ = nullptr;  // Convert > Format, one checked item
     QAction* view_contents_action_ = nullptr;

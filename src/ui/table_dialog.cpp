@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <cstdint>
 #include <string>
@@ -15,6 +14,7 @@
 #include "ui/app_icon.h"
 #include "ui/app_state.h"
 #include "ui/caption_fit.h"
+#include "ui/choice_list.h"
 #include "ui/color_button.h"
 #include "ui/local_text.h"
 #include "ui/twips.h"
@@ -42,7 +42,6 @@ QLineEdit* text_box(QWidget* parent, const char* name, const QString& text, cons
 
 QPushButton* button(QPushButton* widget, const char* name, int left, int top, int width) {
     place(widget, name, left, top, width, 255);
-    widget->setAccessibleName(widget->text());
     return widget;
 }
 
@@ -74,12 +73,13 @@ TableDialog::TableDialog(const DialogContext& context, PageStyle style)
 void TableDialog::build_controls() {
     const QLabel* image_label = name_label(this, "Label2", "Background Image", 360, 720, 1815);
     image_edit_ = text_box(this, "tblbgimageTxt", QString(), image_label, 720, 1695);
-    browse_button_ = button(new QPushButton("Browse", this), "Command3", 4320, 720, 975);
+    browse_button_ = button(new QPushButton("&Browse", this), "Command3", 4320, 720, 975);
 
     const QLabel* color_label = name_label(this, "Label6", "Background Color", 360, 1200, 1815);
     color_edit_ = text_box(this, "Text1", QString(), color_label, 1200, 1695);
-    color_button_ = new ColorButton("Color", this);
+    color_button_ = new ColorButton("Co&lor", this);
     button(color_button_, "tblBGcolorCmd", 4320, 1200, 975);
+    color_button_->setAccessibleName("Color: " + color_label->text());
 
     const QLabel* width_label = name_label(this, "Label1", "Width %", 480, 1680, 1695);
     width_list_ = place(new QComboBox(this), "Combo1", 2400, 1680, 1700, 315);
@@ -88,7 +88,7 @@ void TableDialog::build_controls() {
     width_list_->setCompleter(nullptr);
     width_list_->setInsertPolicy(QComboBox::NoInsert);
     width_list_->setEditText("100");
-    width_list_->setAccessibleName(width_label->text());
+    name_choice_list(width_list_, width_label->text());
 
     const QLabel* border_label = name_label(this, "Label3", "Border Width", 480, 2160, 1695);
     border_edit_ = text_box(this, "Text2", "0", border_label, 2160, 1700);
@@ -98,11 +98,10 @@ void TableDialog::build_controls() {
     padding_edit_ = text_box(this, "Text3", "0", padding_label, 3120, 1700);
 
     save_check_ =
-        place(new QCheckBox("Save Settings on Exit", this), "SSChk", 2040, 3840, 2655, 255);
-    save_check_->setAccessibleName(save_check_->text());
+        place(new QCheckBox("&Save Settings on Exit", this), "SSChk", 2040, 3840, 2655, 255);
 
-    ok_button_ = button(new QPushButton("OK", this), "Command1", 1560, 4440, 1455);
-    cancel_button_ = button(new QPushButton("Cancel", this), "Command2", 3360, 4440, 1215);
+    ok_button_ = button(new QPushButton("&OK", this), "Command1", 1560, 4440, 1455);
+    cancel_button_ = button(new QPushButton("&Cancel", this), "Command2", 3360, 4440, 1215);
 
     connect(color_button_, &QPushButton::clicked, this, &TableDialog::on_color_clicked);
     connect(browse_button_, &QPushButton::clicked, this, &TableDialog::on_browse_clicked);
@@ -136,14 +135,7 @@ void TableDialog::on_color_clicked() {
     color_edit_->setText(from_local(html_color_text(chosen)));
 }
 
-void TableDialog::on_browse_clicked() {
-    const QPointer<TableDialog> alive(this);
-    if (!context_.browse) return;
-    // Also after a cancel: the box then gets the name picked last in this run.
-    const std::string name = context_.browse(this);
-    if (!alive) return;
-    image_edit_->setText(from_local(name));
-}
+void TableDialog::on_browse_clicked() { browse_into(context_, this, image_edit_); }
 
 void TableDialog::on_ok_clicked() {
     StyleChoice choice{style_, save_check_->isChecked(), {}};
@@ -164,16 +156,7 @@ void TableDialog::on_ok_clicked() {
 void TableDialog::on_cancel_clicked() { close(); }
 
 TableDialog* open_table_dialog(const DialogContext& context) {
-    auto* dialog = new TableDialog(context, context.state.style);
-    // The dialog is the connections' context: it may be used after the main window has gone.
-    QObject::connect(dialog, &TableDialog::style_edited, dialog, [context](const PageStyle& style) {
-        apply_style_members(context, kAtOnceMembers, style);
-    });
-    QObject::connect(dialog, &TableDialog::style_accepted, dialog,
-                     [context, dialog](const StyleChoice& choice) {
-                         apply_style_choice(context, dialog, kEditedMembers, kTableSection, choice);
-                     });
-    return dialog;
+    return open_style_dialog<TableDialog>(context, kAtOnceMembers, kEditedMembers, kTableSection);
 }
 
 }  // namespace bookloom

@@ -24,6 +24,9 @@ class TableDialog final : public QDialog {
     // on OK through style_accepted; the dialog changes no style itself.
     TableDialog(const DialogContext& context, PageStyle style);
 
+    // The values it opened on, with a colour picked since.
+    [[nodiscard]] const PageStyle& style() const { return style_; }
+
   signals:
     // A colour was picked: it applies at once, as bare digits, even if the dialog is cancelled.
     void style_edited(const bookloom::PageStyle& style);

@@ -10,6 +10,7 @@
 
 #include "file_size_limit.h"
 #include "io/ini_document.h"
+#include "style/convert_settings.h"
 #include "temp_dir.h"
 
 namespace bookloom {
@@ -336,6 +337,29 @@ TEST_F(SettingsTest, StoredStyleHoldsEveryValueInItsForm) {
     EXPECT_EQ(empty.body_colors, (std::array<std::optional<std::int32_t>, 5>{}));
     EXPECT_EQ(empty.heading_color, std::nullopt);
     EXPECT_EQ(empty.head_size, std::nullopt);
+}
+
+TEST_F(SettingsTest, ConvertKeysSaveInTheirOrderAndLoadBack) {
+    write_file(path_, "[Body]\nBGColors=Red\n");
+    const ConvertSettings saved{true, "^Stave [IVX]+$"};
+    ASSERT_EQ(save_convert_settings(path_, saved), std::nullopt);
+    EXPECT_EQ(read_file(path_),
+              "[Body]\nBGColors=Red\n\n[Convert]\nWholeBook=1\nHeadingPattern=^Stave [IVX]+$\n");
+    IniDocument document;
+    ASSERT_TRUE(document.load(path_)) << document.error();
+    const ConvertSettings loaded = load_convert_settings(document);
+    EXPECT_TRUE(loaded.whole_book);
+    EXPECT_EQ(loaded.heading_pattern, saved.heading_pattern);
+
+    // Only what a save writes turns whole-book conversions on.
+    const std::pair<const char*, bool> stored_flags[] = {
+        {"1", true}, {"0", false}, {"true", false}, {"", false}, {"11", false}};
+    for (const auto& [stored, whole_book] : stored_flags) {
+        SCOPED_TRACE(stored);
+        put("Convert", "WholeBook", stored);
+        ASSERT_TRUE(document.load(path_)) << document.error();
+        EXPECT_EQ(load_convert_settings(document).whole_book, whole_book);
+    }
 }
 
 TEST(ParseColorIntegerTest, AcceptsOnlyWholeNumbersInRange) {

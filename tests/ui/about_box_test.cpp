@@ -74,7 +74,7 @@ TEST(AboutBox, CancelClosesTheBox) {
     box->show();
     auto* cancel = box->findChild<QPushButton*>(QStringLiteral("Command1"));
     ASSERT_NE(cancel, nullptr);
-    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(cancel->text(), QStringLiteral("&Cancel"));
     EXPECT_FALSE(cancel->isDefault());
     EXPECT_FALSE(cancel->autoDefault());
 

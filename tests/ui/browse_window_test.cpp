@@ -186,19 +186,54 @@ TEST_F(BrowseWindowTest, OkStoresTheBareNameCancelAndCloseLeaveIt) {
     }
 }
 
-TEST_F(BrowseWindowTest, DoubleClickAndKeysDoNotCloseTheWindow) {
+TEST_F(BrowseWindowTest, ReturnPicksEscapeCancelsADoubleClickOnlySelects) {
+    struct Case {
+        const char* name;
+        const char* control;
+        Qt::Key key;
+        std::string picked;  // "earlier.jpg": nothing handed out
+        int result;          // -1: the window stays open
+    };
+    const Case cases[] = {
+        {"Return in the file list", "File1", Qt::Key_Return, "sky.gif", QDialog::Accepted},
+        {"keypad Enter in the name box", "Text1", Qt::Key_Enter, "sky.gif", QDialog::Accepted},
+        {"Return on the drive list", "Drive1", Qt::Key_Return, "sky.gif", QDialog::Accepted},
+        {"Return on Cancel", "Command2", Qt::Key_Return, "earlier.jpg", QDialog::Rejected},
+        {"Escape in the file list", "File1", Qt::Key_Escape, "earlier.jpg", QDialog::Rejected},
+        {"Escape in the name box", "Text1", Qt::Key_Escape, "earlier.jpg", QDialog::Rejected},
+        {"Return in the folder list opens the folder", "Dir1", Qt::Key_Return, "earlier.jpg", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        picked_image_ = "earlier.jpg";
+        open(&main_);
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+        select("sky.gif");
+        QWidget* control = child(c.control);
+        control->setFocus();
+        QTest::keyClick(control, c.key);
+        EXPECT_EQ(picked_image_, c.picked);
+        if (c.result < 0) {
+            EXPECT_TRUE(window_->isVisible());
+            delete window_.data();
+            continue;
+        }
+        EXPECT_FALSE(window_->isVisible());
+        EXPECT_EQ(window_->result(), c.result);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window_.isNull());
+    }
+
+    // A double-click selects a file without picking it.
+    picked_image_ = "earlier.jpg";
     open(&main_);
-    select("sky.gif");
     auto* files = child<FileList>("File1");
     const QRect cell = files->visualItemRect(files->findItems("photo.JPG", Qt::MatchExactly)[0]);
     QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(files->selected_name(), "photo.JPG");
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
-        QTest::keyClick(files, key);
-        QTest::keyClick(child<QLineEdit>("Text1"), key);
-    }
     EXPECT_TRUE(window_->isVisible());
-    EXPECT_EQ(picked_image_, "");
+    EXPECT_EQ(picked_image_, "earlier.jpg");
 }
 
 TEST_F(BrowseWindowTest, OpensOnTheMainWindowOrCentredOnTheOpener) {

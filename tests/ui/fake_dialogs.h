@@ -20,8 +20,9 @@ class FakeDialogs final : public DialogServices {
     };
 
     QString input_box(QWidget*, const QString& prompt, const QString& title,
-                      const QString& suggestion) override {
+                      const QString& suggestion, const QString& note) override {
         prompts.push_back(prompt);
+        prompt_notes.push_back(note);
         suggestions.push_back(suggestion);
         prompt_titles.push_back(title);
         if (answers.empty()) return {};
@@ -47,17 +48,27 @@ class FakeDialogs final : public DialogServices {
     }
     void show_help(QWidget*, const QString& help_file) override { help_files.push_back(help_file); }
     void open_page(QWidget*, const QString& path) override { opened_pages.push_back(path); }
+    QString choose_book(QWidget*, const QString& folder) override {
+        book_dialog_folders.push_back(folder);
+        if (books.empty()) return {};
+        QString book = books.front();
+        books.pop_front();
+        return book;
+    }
 
     std::deque<QString> answers;               // input box answers, in order
     std::deque<std::optional<QColor>> colors;  // colour dialog results; nothing = cancel
     std::vector<QString> prompts;
     std::vector<QString> prompt_titles;
+    std::vector<QString> prompt_notes;
     std::vector<QString> suggestions;
     std::vector<Message> notices;
     std::vector<Message> messages;
     std::vector<QColor> color_dialog_initials;
     std::vector<QString> help_files;
     std::vector<QString> opened_pages;  // pages sent to the browser
+    std::deque<QString> books;          // paths the open dialog gives; none = cancel
+    std::vector<QString> book_dialog_folders;
 };
 
 }  // namespace bookloom::testing

@@ -11,15 +11,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "conversion/front_end.h"
 #include "style/settings_location.h"
@@ -193,6 +197,9 @@ TEST_F(MainWindowTest, ConvertsTheSelectedBook) {
     ASSERT_EQ(dialogs_.prompts.size(), 1u);
     EXPECT_EQ(dialogs_.prompts[0], QString::fromUtf8(kChapterNamePrompt.data()));
     EXPECT_EQ(dialogs_.prompt_titles[0], "Chapter Name");
+    // The question keeps its own text; a note beside it says where the filled-in answer is from.
+    EXPECT_TRUE(dialogs_.prompt_notes[0].contains("suggestion from the layout"))
+        << dialogs_.prompt_notes[0].toStdString();
     EXPECT_TRUE(dialogs_.messages.empty());
     const QStringList pages = {"Contents.html", "Book1Chapter1.html", "Book1Chapter2.html",
                                "Book2Chapter3.html"};
@@ -225,16 +232,33 @@ TEST_F(MainWindowTest, ConvertWithoutASelectedFileShowsTheMessage) {
     EXPECT_FALSE(fs::exists(dir_.path() / "Contents.html"));
 }
 
-TEST_F(MainWindowTest, CancelledQuestionWritesNothing) {
+TEST_F(MainWindowTest, CancelledQuestionSaysSoAndKeepsTheLastRunsPages) {
     put_fixture_book();
     open_window();
     select_file("book.txt");
     QTest::mouseClick(child<QPushButton>("Command7"), Qt::LeftButton);  // no answer: cancelled
     EXPECT_TRUE(dialogs_.messages.empty());
     EXPECT_TRUE(output_list().isEmpty());
-    EXPECT_EQ(panel("StatusBar1", 1), "Reading Text File");
+    EXPECT_EQ(panel("StatusBar1", 1), "Conversion Cancelled");
     EXPECT_FALSE(fs::exists(dir_.path() / "Contents.html"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // After a complete run, a cancelled one leaves its pages listed and openable.
+    dialogs_.answers = {"2"};
+    trigger("mnuconvert");
+    const QStringList pages = output_list();
+    ASSERT_EQ(pages.size(), 4);
+    fs::remove(dir_.path() / "Contents.html");  // shows that the cancelled run wrote nothing
+    trigger("mnuconvert");
+    EXPECT_EQ(dialogs_.prompts.size(), 3u);
+    EXPECT_EQ(output_list(), pages);
+    EXPECT_EQ(panel("StatusBar1", 1), "Conversion Cancelled");
+    EXPECT_FALSE(fs::exists(dir_.path() / "Contents.html"));
+    EXPECT_TRUE(dialogs_.messages.empty());
+    EXPECT_TRUE(child<QAction>("mnuviewcontents")->isEnabled());
+    trigger("mnuviewcontents");
+    ASSERT_EQ(dialogs_.opened_pages.size(), 1u);
+    EXPECT_EQ(dialogs_.opened_pages[0].toStdString(), (dir_.path() / "Contents.html").string());
 }
 
 TEST_F(MainWindowTest, FailedRunKeepsTheEarlierPagesListed) {
@@ -298,12 +322,46 @@ TEST_F(MainWindowTest, InvalidHeadingPatternWarnsAndWritesNothing) {
     write_file(dir_.path() / "bookloom.ini", "[Convert]\nWholeBook=1\nHeadingPattern=([\n");
     open_window();
     select_file("book.txt");
+    // A stored pattern that does not work is marked from the start.
+    EXPECT_TRUE(child<QAction>("InvalidPatternMark")->isVisible());
     trigger("mnuconvert");
     EXPECT_TRUE(dialogs_.prompts.empty());
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_TRUE(dialogs_.messages[0].text.contains("\"([\" is not a valid regular expression"))
         << dialogs_.messages[0].text.toStdString();
     EXPECT_FALSE(fs::exists(dir_.path() / "Contents.html"));
+}
+
+TEST_F(MainWindowTest, InvalidHeadingPatternIsMarkedWhileTypingAndNeverSaved) {
+    const fs::path settings = dir_.path() / "bookloom.ini";
+    write_file(settings, "[Convert]\nWholeBook=1\nHeadingPattern=^Stave\n");
+    open_window();
+    auto* field = child<QLineEdit>("HeadingPatternTxt");
+    auto* mark = child<QAction>("InvalidPatternMark");
+    const QString tip = field->toolTip();
+    EXPECT_FALSE(mark->isVisible());
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, "([");
+    EXPECT_TRUE(mark->isVisible());
+    EXPECT_TRUE(field->toolTip().contains("is not a valid regular expression"))
+        << field->toolTip().toStdString();
+    EXPECT_EQ(field->accessibleDescription(), field->toolTip());
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(read_file(settings), "[Convert]\nWholeBook=1\nHeadingPattern=^Stave\n");
+    // Saving the other key keeps the last pattern that works.
+    trigger("mnuwholebook");
+    EXPECT_EQ(read_file(settings), "[Convert]\nWholeBook=0\nHeadingPattern=^Stave\n");
+    trigger("mnuwholebook");
+
+    field->selectAll();
+    QTest::keyClicks(field, "^Part");
+    EXPECT_FALSE(mark->isVisible());
+    EXPECT_EQ(field->toolTip(), tip);
+    EXPECT_EQ(field->accessibleDescription(), "");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(read_file(settings), "[Convert]\nWholeBook=1\nHeadingPattern=^Part\n");
+    EXPECT_TRUE(dialogs_.messages.empty());
 }
 
 TEST_F(MainWindowTest, ClassicRunThatLeftTextOutSaysSoWithoutBlocking) {
@@ -533,21 +591,96 @@ TEST_F(MainWindowTest, ExitClosesOnlyTheMainWindow) {
     EXPECT_TRUE(about->isVisible());
 }
 
-TEST_F(MainWindowTest, ResizingMovesOnlyTheStatusBars) {
+// Pairs of the client area's controls that overlap; the frame around the book's lists holds
+// them by design, and the status bars must cover nothing.
+QStringList overlaps(const QWidget* client) {
+    QStringList found;
+    const auto controls = client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (qsizetype a = 0; a < controls.size(); ++a) {
+        for (qsizetype b = a + 1; b < controls.size(); ++b) {
+            const QWidget* first = controls[a];
+            const QWidget* second = controls[b];
+            if (first->objectName() == "Image1" || second->objectName() == "Image1") continue;
+            if (first->geometry().intersects(second->geometry())) {
+                found.append(first->objectName() + " and " + second->objectName());
+            }
+        }
+    }
+    return found;
+}
+
+TEST_F(MainWindowTest, ListsTakeTheRoomAndTheDesignSizeIsTheLeast) {
     open_window();
-    const QRect list = child<QWidget>("List1")->geometry();
-    const QRect convert = child<QWidget>("Command7")->geometry();
-    window_->resize(window_->width() + 200, window_->height() + 120);
-    QApplication::processEvents();
-    EXPECT_EQ(child<QWidget>("List1")->geometry(), list);
-    EXPECT_EQ(child<QWidget>("Command7")->geometry(), convert);
+    const QSize design = window_->size();
     auto* client = window_->centralWidget();
-    const QRect values = child<QWidget>("StatusBar1")->geometry();
-    const QRect captions = child<QWidget>("StatusBar2")->geometry();
+    EXPECT_TRUE(overlaps(client).isEmpty()) << overlaps(client).join(", ").toStdString();
+    const auto geometry = [this](const char* name) { return child<QWidget>(name)->geometry(); };
+    const QRect output = geometry("List1");
+    const QRect folders = geometry("Dir1");
+    const QRect books = geometry("File1");
+    const QRect convert = geometry("Command7");
+    const QRect pattern = geometry("HeadingPatternTxt");
+
+    window_->resize(design.width() + 200, design.height() + 120);
+    QApplication::processEvents();
+    EXPECT_EQ(geometry("List1"), output.adjusted(100, 0, 200, 120));
+    EXPECT_EQ(geometry("Dir1"), folders.adjusted(0, 0, 50, 120));
+    EXPECT_EQ(geometry("File1"), books.adjusted(50, 0, 100, 120));
+    EXPECT_EQ(geometry("Command7"), convert.translated(100, 0));
+    EXPECT_EQ(geometry("HeadingPatternTxt"), pattern.translated(100, 0));
+    EXPECT_TRUE(overlaps(client).isEmpty()) << overlaps(client).join(", ").toStdString();
+    const QRect values = geometry("StatusBar1");
+    const QRect captions = geometry("StatusBar2");
     EXPECT_EQ(values.bottom(), client->height() - 1);
     EXPECT_EQ(values.width(), client->width());
     EXPECT_EQ(captions.bottom() + 1, values.top());
     EXPECT_EQ(captions.width(), client->width());
+    for (const char* bar : {"StatusBar1", "StatusBar2"}) {
+        EXPECT_EQ(child<QWidget>(bar)->findChild<QLabel*>("Panel7")->geometry().right(),
+                  client->width() - 1)
+            << bar;
+    }
+
+    // Shrinking stops at the design size, where nothing overlaps.
+    window_->resize(design.width() / 2, design.height() / 2);
+    QApplication::processEvents();
+    EXPECT_EQ(window_->size(), design);
+    EXPECT_EQ(geometry("List1"), output);
+    EXPECT_TRUE(overlaps(client).isEmpty()) << overlaps(client).join(", ").toStdString();
+}
+
+TEST_F(MainWindowTest, TheWindowComesBackAtTheSizeItClosedWith) {
+    open_window();
+    const QSize design = window_->size();
+    // Closing at the size it opened with stores nothing.
+    trigger("mnuexit");
+    EXPECT_FALSE(fs::exists(user_settings()));
+
+    open_window();
+    window_->resize(design + QSize(40, 50));
+    trigger("mnuexit");
+    EXPECT_TRUE(read_file(user_settings()).starts_with("[Window]\nWidth="))
+        << read_file(user_settings());
+    open_window();
+    EXPECT_EQ(window_->size(), design + QSize(40, 50));
+    EXPECT_FALSE(window_->isMaximized());
+    delete window_.data();
+
+    // No larger than the screen (the offscreen one is 800 x 600 pixels).
+    write_file(user_settings(), "[Window]\nWidth=90000\nHeight=90000\n");
+    open_window();
+    EXPECT_EQ(window_->size(), window_->screen()->availableGeometry().size());
+    delete window_.data();
+
+    // A stored size the design does not fit in, or one that is no size, gives the design size.
+    for (const char* stored :
+         {"Width=100\nHeight=100\n", "Width=wide\nHeight=9000\n", "Width=-9000\nHeight=9000\n"}) {
+        SCOPED_TRACE(stored);
+        write_file(user_settings(), std::string("[Window]\n") + stored);
+        open_window();
+        EXPECT_EQ(window_->size(), design);
+        delete window_.data();
+    }
 }
 
 TEST_F(MainWindowTest, UnreadableDriveWarnsAndGoesBack) {
@@ -566,37 +699,55 @@ TEST_F(MainWindowTest, UnreadableDriveWarnsAndGoesBack) {
     EXPECT_EQ(child<FolderList>("Dir1")->path(), folder);
 }
 
-TEST_F(MainWindowTest, OpeningAFolderMovesTheFileListButNotTheTextBox) {
-    fs::create_directory(dir_.path() / "books");
+// A name shown in "File to Convert" is always one of the current folder's books.
+TEST_F(MainWindowTest, OpeningAFolderClearsTheFileToConvert) {
+    fs::create_directories(dir_.path() / "books" / "empty");
     write_file(dir_.path() / "books" / "inner.txt", "x");
-    write_file(dir_.path() / "outer.txt", "x");
+    write_file(dir_.path() / "books" / "outer.txt", "CHAPTER 1\r\ntext\r\n");
+    put_fixture_book();
     open_window();
-    select_file("outer.txt");
+    select_file("book.txt");
     auto* folders = child<FolderList>("Dir1");
-    const auto items = folders->findItems("books", Qt::MatchEndsWith);
-    ASSERT_EQ(items.size(), 1);
-    emit folders->itemActivated(items.front());
+    const auto open_folder = [&](const char* name) {
+        const auto items = folders->findItems(name, Qt::MatchEndsWith);
+        ASSERT_EQ(items.size(), 1) << name;
+        emit folders->itemActivated(items.front());
+    };
+    open_folder("books");
     EXPECT_EQ(folders->path().toStdString(), (dir_.path() / "books").string());
     auto* files = child<FileList>("File1");
-    ASSERT_EQ(files->count(), 1);
-    EXPECT_EQ(files->item(0)->text(), "inner.txt");
+    ASSERT_EQ(files->count(), 2);
     EXPECT_EQ(files->selected_name(), "");
-    EXPECT_EQ(child<QLineEdit>("texttoconvertTxt")->text(), "outer.txt");
+    EXPECT_EQ(child<QLineEdit>("texttoconvertTxt")->text(), "");
+
+    select_file("outer.txt");
+    open_folder("empty");
+    EXPECT_EQ(files->count(), 0);
+    EXPECT_EQ(child<QLineEdit>("texttoconvertTxt")->text(), "");
+    // Convert asks for a file instead of converting one from elsewhere.
+    dialogs_.answers = {"0"};
+    trigger("mnuconvert");
+    EXPECT_TRUE(dialogs_.prompts.empty());
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, "Please Select a File to Open1 0");
+    EXPECT_FALSE(fs::exists(dir_.path() / "books" / "Contents.html"));
+    EXPECT_FALSE(fs::exists(dir_.path() / "books" / "empty" / "Contents.html"));
 }
 
 TEST_F(MainWindowTest, ControlsCanBeNamedAndFollowTheFocusOrder) {
     open_window();
     EXPECT_EQ(child<QWidget>("List1")->accessibleName(), "HTML Output Files");
     EXPECT_EQ(child<QWidget>("texttoconvertTxt")->accessibleName(), "File to Convert");
-    EXPECT_TRUE(child<QWidget>("File1")->accessibleName().startsWith(
-        "Select Text File to Convert to HTML"));
+    EXPECT_EQ(child<QWidget>("File1")->accessibleName(), "Text Files");
     auto* values = child<QWidget>("StatusBar1");
     EXPECT_EQ(values->findChild<QLabel*>("Panel2")->accessibleDescription(),
               "Body Background Color");
 
-    const char* order[] = {"Drive1",   "Dir1",  "File1",    "Command5",
-                           "Command6", "List1", "Command7", "texttoconvertTxt",
-                           "Command1"};
+    // Column by column, top to bottom.
+    const char* order[] = {
+        "Drive1",           "Dir1",     "File1",        "Command5",          "Command6", "Command1",
+        "texttoconvertTxt", "Command7", "WholeBookChk", "HeadingPatternTxt", "List1"};
+    child<QCheckBox>("WholeBookChk")->setChecked(true);  // the pattern field takes the focus then
     for (std::size_t n = 0; n + 1 < std::size(order); ++n) {
         QWidget* next = child<QWidget>(order[n])->nextInFocusChain();
         while (next && next->focusPolicy() == Qt::NoFocus) next = next->nextInFocusChain();
@@ -605,6 +756,101 @@ TEST_F(MainWindowTest, ControlsCanBeNamedAndFollowTheFocusOrder) {
     for (const char* name : {"Command5", "Command6", "Command1"}) {
         EXPECT_TRUE(child<QWidget>(name)->isEnabled()) << name;
     }
+}
+
+// Every command of the window can be reached from the keyboard.
+TEST_F(MainWindowTest, KeysReachTheCommands) {
+    put_fixture_book();
+    open_window();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+    select_file("book.txt");
+    const auto top_level_named = [](const char* name) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == name && widget->isVisible()) return true;
+        }
+        return false;
+    };
+    struct Case {
+        const char* name;
+        QKeyCombination key;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {"F5 converts", Qt::Key_F5, [&] { return dialogs_.prompts.size() == 1; }},
+        {"Ctrl+Return converts", Qt::CTRL | Qt::Key_Return,
+         [&] { return dialogs_.prompts.size() == 2; }},
+        {"F1 opens the help", Qt::Key_F1, [&] { return dialogs_.help_files.size() == 1; }},
+        {"Ctrl+O opens a book", Qt::CTRL | Qt::Key_O,
+         [&] { return dialogs_.book_dialog_folders.size() == 1; }},
+        {"Alt+B opens Body", Qt::ALT | Qt::Key_B, [&] { return top_level_named("Form3"); }},
+        {"Alt+A opens Table", Qt::ALT | Qt::Key_A, [&] { return top_level_named("Form4"); }},
+        {"Alt+W turns Whole Book on", Qt::ALT | Qt::Key_W,
+         [&] { return child<QCheckBox>("WholeBookChk")->isChecked(); }},
+        {"Alt+P goes to the pattern", Qt::ALT | Qt::Key_P,
+         [&] { return window_->focusWidget() == child<QWidget>("HeadingPatternTxt"); }},
+        {"Ctrl+Return in the pattern field converts", Qt::CTRL | Qt::Key_Return,
+         [&] { return dialogs_.prompts.size() == 3; }},
+        {"Ctrl+Q closes the window", Qt::CTRL | Qt::Key_Q, [&] { return !window_->isVisible(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_));
+        QTest::keyClick(window_->focusWidget() ? window_->focusWidget() : window_.data(),
+                        c.key.key(), c.key.keyboardModifiers());
+        // An access key presses its button as a click shown on screen: a moment later.
+        EXPECT_TRUE(QTest::qWaitFor(c.done, 2000));
+    }
+    EXPECT_EQ(dialogs_.book_dialog_folders[0].toStdString(), dir_.path().string());
+}
+
+// Every button, check box and menu has an access key; only buttons of one caption share one.
+TEST_F(MainWindowTest, EveryButtonAndMenuHasItsOwnAccessKey) {
+    open_window();
+    QStringList captions;
+    for (const QPushButton* button : window_->findChildren<QPushButton*>()) {
+        captions.append(button->text());
+    }
+    for (const QCheckBox* box : window_->findChildren<QCheckBox*>()) captions.append(box->text());
+    for (const QAction* menu : window_->menuBar()->actions()) captions.append(menu->text());
+    std::map<QChar, QString> keys;
+    for (const QString& caption : captions) {
+        const qsizetype mark = caption.indexOf('&');
+        ASSERT_TRUE(mark >= 0 && mark + 1 < caption.size()) << caption.toStdString();
+        const QChar key = caption[mark + 1].toLower();
+        const auto [taken, fresh] = keys.emplace(key, caption);
+        EXPECT_TRUE(fresh) << caption.toStdString() << " and " << taken->second.toStdString();
+    }
+}
+
+// File > Open selects the chosen book with its drive and folder; what cannot be converted is
+// refused with a message.
+TEST_F(MainWindowTest, OpenSelectsTheChosenBook) {
+    fs::create_directories(dir_.path() / "shelf");
+    write_file(dir_.path() / "shelf" / "tale.txt", "x");
+    write_file(dir_.path() / "shelf" / "notes.md", "x");
+    write_file(dir_.path() / "start.txt", "x");
+    open_window();
+    const auto path = [this](const char* name) {
+        return QString::fromStdString((dir_.path() / name).string());
+    };
+    dialogs_.books = {path("shelf/tale.txt"), path("shelf/notes.md"), {}};
+    trigger("mnuopen");
+    EXPECT_EQ(child<FolderList>("Dir1")->path(), path("shelf"));
+    EXPECT_EQ(child<FileList>("File1")->selected_name(), "tale.txt");
+    EXPECT_EQ(child<QLineEdit>("texttoconvertTxt")->text(), "tale.txt");
+    EXPECT_TRUE(dialogs_.messages.empty());
+
+    trigger("mnuopen");
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_TRUE(dialogs_.messages[0].text.contains(path("shelf/notes.md")))
+        << dialogs_.messages[0].text.toStdString();
+    trigger("mnuopen");  // cancelled
+    EXPECT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.book_dialog_folders,
+              (std::vector<QString>{QString::fromStdString(dir_.path().string()), path("shelf"),
+                                    path("shelf")}));
 }
 
 }  // namespace
