@@ -168,7 +168,7 @@ std::string every_other_line(std::int64_t lines, int kind) {
 
 void BM_FindHeadingsEveryOtherLine(benchmark::State& state) {
     const std::string text = every_other_line(state.range(0), static_cast<int>(state.range(1)));
-    const auto lines = split_lines(text);
+    const LineTable lines(text);
     const HeadingPatterns none;
     for (auto _ : state) {
         const HeadingLayout layout = find_headings(lines, none);

@@ -210,7 +210,8 @@ PlanText::PlanText(const BookLines& book, const WholeBookPlan& plan) : book_(boo
         std::string_view all = book.bytes.view();
         if (all.starts_with("\xEF\xBB\xBF")) all.remove_prefix(3);
         transcoded_ = to_utf8(all, false);
-        lines_ = split_lines(transcoded_);
+        const LineTable transcoded_lines(transcoded_);
+        lines_.assign(transcoded_lines.begin(), transcoded_lines.end());
         lines_.resize(count);
     }
 
