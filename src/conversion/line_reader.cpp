@@ -25,6 +25,9 @@ namespace {
                             "The file has more than " + std::to_string(kLineStoreSize) + " lines.");
 }
 
+// The most the line store reserves ahead of reading.
+constexpr std::uint64_t kLineStoreReserve = 16u << 20;
+
 std::uint64_t physical_memory() {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long page_size = ::sysconf(_SC_PAGESIZE);
@@ -76,12 +79,11 @@ FileBytes read_whole_book_file(const std::string& path) {
 std::string read_book_file(const std::string& path) {
     InputFile file = open_book(path);
 
-    // Room for the whole file at once: storage that grew while reading would hold the old and
-    // the new copy together (twice the file). Reserving touches no memory, so a huge (or sparse)
-    // file the line limit stops early costs only what is read.
+    // The line store stops at its line limit, often long before the end of a huge (or sparse)
+    // file, so it reserves little ahead.
     const std::uint64_t size = file.size();
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(std::min(size, physical_memory())));
+    bytes.reserve(static_cast<std::size_t>(std::min(size, kLineStoreReserve)));
     std::size_t line_ends = 0;
     char chunk[1 << 16];
     for (;;) {
@@ -90,6 +92,13 @@ std::string read_book_file(const std::string& path) {
         if (*got == 0) break;
         line_ends += static_cast<std::size_t>(std::count(chunk, chunk + *got, '\n'));
         if (line_ends > static_cast<std::size_t>(kLineStoreSize)) too_many_lines();
+        // Storage that grew step by step would hold the old and the new copy together (twice
+        // the file): a file that outgrows the first reservation gets room for all of it at once.
+        // Reserving touches no memory.
+        if (bytes.size() + *got > bytes.capacity()) {
+            bytes.reserve(std::max(static_cast<std::size_t>(std::min(size, physical_memory())),
+                                   2 * bytes.capacity()));
+        }
         bytes.append(chunk, *got);
     }
     // 100000 line ends followed by more text make the 100001st line.

@@ -632,7 +632,7 @@ bool IniDocument::save(const std::string& path) {
     if (changed) {
         if (auto problem = replace_file(target, current)) return fail(*problem);
     }
-    lines_.clear();
+    LineIndex().swap(lines_);  // the old notes go before the new are made
     text_ = std::move(current);
     lines_ = index_lines(text_);
     changes_.clear();
