@@ -8,8 +8,12 @@ export QT_QPA_PLATFORM=offscreen
 # Headless Chromium opens the pages in the browser tests; clang-format checks the sources. Java
 # runs the Nu Html Checker and epubcheck, foliate opens an EPUB under Xvfb (xdotool turns its
 # pages, xwd and netpbm save its screen), npm fetches the checker and axe-core.
+# npm comes from Debian unless the machine already has one (a Node.js that bundles it conflicts
+# with Debian's npm package).
+node_packages=()
+command -v npm >/dev/null || node_packages=(nodejs npm)
 bash scripts/setup.sh chromium clang-format default-jre-headless epubcheck foliate xvfb xauth \
-    x11-apps netpbm xdotool nodejs npm python3
+    x11-apps netpbm xdotool python3 "${node_packages[@]}"
 BOOKLOOM_WERROR=ON bash scripts/build.sh
 # The Nu Html Checker (vnu.jar, run with Debian's Java) and axe-core, from the npm registry; when
 # they cannot be fetched, the checks that use them are skipped with a message.
