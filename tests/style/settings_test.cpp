@@ -341,15 +341,22 @@ TEST_F(SettingsTest, StoredStyleHoldsEveryValueInItsForm) {
 
 TEST_F(SettingsTest, ConvertKeysSaveInTheirOrderAndLoadBack) {
     write_file(path_, "[Body]\nBGColors=Red\n");
-    const ConvertSettings saved{true, "^Stave [IVX]+$"};
+    const ConvertSettings saved{true, "^Stave [IVX]+$", "epub"};
     ASSERT_EQ(save_convert_settings(path_, saved), std::nullopt);
     EXPECT_EQ(read_file(path_),
-              "[Body]\nBGColors=Red\n\n[Convert]\nWholeBook=1\nHeadingPattern=^Stave [IVX]+$\n");
+              "[Body]\nBGColors=Red\n\n[Convert]\nWholeBook=1\nHeadingPattern=^Stave [IVX]+$\n"
+              "Format=epub\n");
     IniDocument document;
     ASSERT_TRUE(document.load(path_)) << document.error();
     const ConvertSettings loaded = load_convert_settings(document);
     EXPECT_TRUE(loaded.whole_book);
     EXPECT_EQ(loaded.heading_pattern, saved.heading_pattern);
+    EXPECT_EQ(loaded.format, "epub");
+
+    // A format no version writes leaves the default.
+    put("Convert", "Format", "pdf");
+    ASSERT_TRUE(document.load(path_)) << document.error();
+    EXPECT_EQ(load_convert_settings(document).format, "pages");
 
     // Only what a save writes turns whole-book conversions on.
     const std::pair<const char*, bool> stored_flags[] = {
