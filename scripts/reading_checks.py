@@ -11,7 +11,8 @@ CHECK is one of
             chapter page of each book
   epub      epubcheck: 0 errors and 0 warnings on the EPUB of each book
   foliate   opens the EPUB of the tests' example book in foliate under Xvfb and saves
-            screenshots of its title page and its first chapter in BUILD_DIR/test-output
+            screenshots of its title page and its first chapter in BUILD_DIR/test-output; then
+            opens the EPUB of every corpus book there is and saves a screenshot of each
 
 The books are the *.txt files of CORPUS_PARENT/corpus*/ (default: the folder "shared" beside the
 repository's folder). The tools are found where the test command installs them: vnu.jar and
@@ -29,6 +30,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 
 SKIP = 77
 HERE = pathlib.Path(__file__).resolve().parent.parent
@@ -280,7 +282,83 @@ exit 0
         sizes = opened.stat().st_size, chapter.stat().st_size
         print(f"foliate opened {epub.name}: title page {opened} ({sizes[0]} bytes), first "
               f"chapter {chapter} ({sizes[1]} bytes)")
-        return 0 if sizes[1] > 2 * sizes[0] else 1
+        if sizes[1] <= 2 * sizes[0]:
+            return 1
+        return check_foliate_corpus(tools, corpus, converter, shots, root)
+
+
+def epub_title(epub):
+    """The title in the EPUB's package document."""
+    with zipfile.ZipFile(epub) as archive:
+        package = next(n for n in archive.namelist() if n.endswith(".opf"))
+        found = re.search(r"<dc:title[^>]*>(.*?)</dc:title>",
+                          archive.read(package).decode("utf-8"), re.S)
+    return html.unescape(found.group(1)) if found else ""
+
+
+def check_foliate_corpus(tools, corpus, converter, shots, root):
+    """Opens the EPUB of every corpus book in foliate: each must stay open and show its book."""
+    found = sorted(corpus.glob("corpus*/*.txt")) if corpus.is_dir() else []
+    if not found:
+        print(f"no corpus books in {corpus}/corpus*/: only the example book was opened")
+        return 0
+    epubs = []
+    for book in found:
+        names = convert(converter, book, "epub", root / "corpus" / book.stem)
+        if names is None:
+            return 1
+        epubs.append(root / "corpus" / book.stem / names[0])
+    script = root / "corpus.sh"
+    script.write_text(f"""
+set -u
+export HOME={root} XDG_CONFIG_HOME={root}/config XDG_DATA_HOME={root}/data NO_AT_BRIDGE=1
+export GDK_BACKEND=x11 WEBKIT_DISABLE_COMPOSITING_MODE=1
+shot() {{ xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$1"; }}
+shot "{shots}/foliate-empty-screen.png"
+for epub in "$@"; do
+    name=$(basename "$epub" .epub)
+    foliate "$epub" >"{root}/foliate-$name.log" 2>&1 &
+    pid=$!
+    # The window takes the book's title once foliate has read the package document.
+    title=""
+    for _ in $(seq 90); do
+        kill -0 $pid 2>/dev/null || break
+        title=$(xdotool search --onlyvisible --pid $pid getwindowname %@ 2>/dev/null | head -n 1)
+        case "$title" in ""|Loading*) sleep 1 ;; *) break ;; esac
+    done
+    printf '%s' "$title" >"{root}/title-$name"
+    if kill -0 $pid 2>/dev/null; then
+        sleep 2
+        shot "{shots}/foliate-book-$name.png"
+        kill $pid
+        wait $pid 2>/dev/null
+    else
+        echo "foliate ended early on $name"
+    fi
+done
+exit 0
+""")
+    run = subprocess.run([tools["xvfb-run"], "-a", "-s", "-screen 0 1280x900x24", "bash",
+                          str(script), *map(str, epubs)], capture_output=True,
+                         timeout=60 + 100 * len(epubs))
+    output = (run.stdout + run.stderr).decode(errors="replace")
+    empty = shots / "foliate-empty-screen.png"
+    if run.returncode != 0 or not empty.is_file():
+        print(f"FAIL: foliate could not be run on the corpus: {output[-2000:]}")
+        return 1
+    failed = 0
+    for epub in epubs:
+        shot = shots / f"foliate-book-{epub.stem}.png"
+        title_file = root / f"title-{epub.stem}"
+        shown = title_file.read_text(errors="replace") if title_file.is_file() else ""
+        # An open book has its window named after the book's own title.
+        if not shot.is_file() or shown != epub_title(epub):
+            print(f"FAIL: foliate did not open {epub.name} (window named {shown!r}, expected "
+                  f"{epub_title(epub)!r}; {output[-500:]})")
+            failed += 1
+    print(f"foliate opened {len(epubs) - failed} of {len(epubs)} corpus EPUBs, screenshots in "
+          f"{shots}")
+    return 1 if failed else 0
 
 
 def main():

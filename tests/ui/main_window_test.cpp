@@ -150,7 +150,7 @@ TEST_F(MainWindowTest, SettingsBesideTheProgramAreUsedWhenPresent) {
 
     trigger("mnuwholebook");
     EXPECT_EQ(read_file(dir_.path() / "bookloom.ini"),
-              "; portable\n\n[Convert]\nWholeBook=1\nHeadingPattern=\n");
+              "; portable\n\n[Convert]\nWholeBook=1\nHeadingPattern=\nFormat=pages\n");
     EXPECT_EQ(read_file(user_settings()), "[Body]\nBGColors=Silver\n");
 }
 
@@ -290,12 +290,14 @@ TEST_F(MainWindowTest, WholeBookConvertsEveryLineAndIsRemembered) {
     action->trigger();
     EXPECT_TRUE(check->isChecked());
     EXPECT_TRUE(pattern->isEnabled());
-    EXPECT_EQ(read_file(user_settings()), "[Convert]\nWholeBook=1\nHeadingPattern=\n");
+    EXPECT_EQ(read_file(user_settings()),
+              "[Convert]\nWholeBook=1\nHeadingPattern=\nFormat=pages\n");
     EXPECT_FALSE(fs::exists(dir_.path() / "bookloom.ini"));
     pattern->setFocus();
     QTest::keyClicks(pattern, "^Stave ");
     QTest::keyClick(pattern, Qt::Key_Return);
-    EXPECT_EQ(read_file(user_settings()), "[Convert]\nWholeBook=1\nHeadingPattern=\"^Stave \"\n");
+    EXPECT_EQ(read_file(user_settings()),
+              "[Convert]\nWholeBook=1\nHeadingPattern=\"^Stave \"\nFormat=pages\n");
 
     select_file("book.txt");
     dialogs_.answers = {"0"};
@@ -348,10 +350,10 @@ TEST_F(MainWindowTest, InvalidHeadingPatternIsMarkedWhileTypingAndNeverSaved) {
         << field->toolTip().toStdString();
     EXPECT_EQ(field->accessibleDescription(), field->toolTip());
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(read_file(settings), "[Convert]\nWholeBook=1\nHeadingPattern=^Stave\n");
+    EXPECT_EQ(read_file(settings), "[Convert]\nWholeBook=1\nHeadingPattern=^Stave\nFormat=pages\n");
     // Saving the other key keeps the last pattern that works.
     trigger("mnuwholebook");
-    EXPECT_EQ(read_file(settings), "[Convert]\nWholeBook=0\nHeadingPattern=^Stave\n");
+    EXPECT_EQ(read_file(settings), "[Convert]\nWholeBook=0\nHeadingPattern=^Stave\nFormat=pages\n");
     trigger("mnuwholebook");
 
     field->selectAll();
@@ -360,7 +362,7 @@ TEST_F(MainWindowTest, InvalidHeadingPatternIsMarkedWhileTypingAndNeverSaved) {
     EXPECT_EQ(field->toolTip(), tip);
     EXPECT_EQ(field->accessibleDescription(), "");
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(read_file(settings), "[Convert]\nWholeBook=1\nHeadingPattern=^Part\n");
+    EXPECT_EQ(read_file(settings), "[Convert]\nWholeBook=1\nHeadingPattern=^Part\nFormat=pages\n");
     EXPECT_TRUE(dialogs_.messages.empty());
 }
 
@@ -871,7 +873,7 @@ TEST_F(MainWindowTest, EpubFormatWritesOneBookThatOpensInItsApplication) {
     EXPECT_TRUE(child<QLineEdit>("HeadingPatternTxt")->isEnabled());
     EXPECT_TRUE(child<QAction>("mnuformatepub")->isChecked());
     EXPECT_FALSE(child<QAction>("mnuformatpages")->isChecked());
-    EXPECT_EQ(read_file(user_settings()), "[Convert]\nFormat=epub\n");
+    EXPECT_EQ(read_file(user_settings()), "[Convert]\nWholeBook=0\nHeadingPattern=\nFormat=epub\n");
 
     // An EPUB is made of the whole book, with Whole Book off too.
     select_file("book.txt");
@@ -893,7 +895,8 @@ TEST_F(MainWindowTest, EpubFormatWritesOneBookThatOpensInItsApplication) {
     open_window();
     EXPECT_TRUE(child<QAction>("mnuformatepub")->isChecked());
     trigger("mnuformatreading");
-    EXPECT_EQ(read_file(user_settings()), "[Convert]\nFormat=reading\n");
+    EXPECT_EQ(read_file(user_settings()),
+              "[Convert]\nWholeBook=0\nHeadingPattern=\nFormat=reading\n");
     dialogs_.answers = {"0"};
     select_file("book.txt");
     trigger("mnuconvert");
