@@ -251,12 +251,62 @@ TEST(ReadingText, ABookWithoutTitleOrLanguageLinesIsNamedByItsFirstLine) {
         if (entry.name == "EPUB/package.opf") package = entry.bytes;
     }
     EXPECT_NE(package.find("<dc:title>A Small Book</dc:title>"), std::string::npos) << package;
-    EXPECT_NE(package.find("<dc:language>und</dc:language>"), std::string::npos) << package;
     EXPECT_EQ(package.find("<dc:creator>"), std::string::npos) << package;
 
     FormatRun reading(book_with({"Text."}), OutputFormat::Reading);
-    EXPECT_NE(reading.page("Contents.html").find("<html>\r\n"), std::string::npos);
     EXPECT_NE(reading.page("Contents.html").find("<h1>A Small Book</h1>"), std::string::npos);
+}
+
+// The pages' language is the plan's: the `Language:` line, else the heading words, else none.
+TEST(ReadingText, TheLanguageIsTheOneTheDetectionFound) {
+    const std::string prose = "The text of the chapter, in lines long enough to be prose here.";
+    const auto book = [&](const std::string& top, const std::string& one, const std::string& two) {
+        std::string text = "A Small Book\r\n" + top + "\r\n";
+        for (const auto& heading : {one, two}) {
+            text += heading + "\r\n\r\n";
+            for (int n = 0; n < 6; ++n) text += prose + "\r\n";
+            text += "\r\n";
+        }
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string book;
+        const char* html;  // the reading pages' opening tag
+        const char* epub;  // the package's language
+    } cases[] = {
+        {"English heading words", book("", "CHAPTER I", "CHAPTER II"), "<html lang=\"en\">", "en"},
+        {"German heading words", book("", "ERSTES KAPITEL", "ZWEITES KAPITEL"),
+         "<html lang=\"de\">", "de"},
+        {"the Language: line before the heading words",
+         book("\r\nLanguage: French\r\n", "CHAPTER I", "CHAPTER II"), "<html lang=\"fr\">", "fr"},
+        {"a tag in the Language: line", book("\r\nLanguage: pt-BR\r\n", "CHAPTER I", "CHAPTER II"),
+         "<html lang=\"pt-BR\">", "pt-BR"},
+        {"a language without heading words", book("\r\nLanguage: Latin\r\n", "I", "II"),
+         "<html lang=\"la\">", "la"},
+        {"nothing tells", book("", "I", "II"), "<html>", "und"},
+        {"Japanese script, with no word to tell",
+         "\xE7\x89\xA9\xE8\xAA\x9E\r\n\r\n"
+         "\xE3\x81\x93\xE3\x82\x8C\xE3\x81\xAF\xE6\x9C\xAC\xE3\x81\xA7\xE3\x81\x99"
+         "\xE3\x80\x82\r\n",
+         "<html lang=\"ja\">", "ja"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FormatRun reading(c.book, OutputFormat::Reading);
+        ASSERT_EQ(reading.result.outcome, RunOutcome::Complete) << reading.ui.failure_detail;
+        EXPECT_NE(reading.page("Contents.html").find(std::string(c.html) + "\r\n"),
+                  std::string::npos)
+            << reading.page("Contents.html");
+        FormatRun epub(c.book, OutputFormat::Epub);
+        std::string package;
+        for (const auto& entry : testing::epub_entries(epub.page("book.epub"))) {
+            if (entry.name == "EPUB/package.opf") package = entry.bytes;
+        }
+        EXPECT_NE(package.find("<dc:language>" + std::string(c.epub) + "</dc:language>"),
+                  std::string::npos)
+            << package;
+    }
 }
 
 // A folder with a book and a previous EPUB of it.
