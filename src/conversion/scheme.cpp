@@ -162,18 +162,21 @@ std::string describe_scheme(const LineTable& lines, const HeadingLayout& layout)
     const auto chapters = families_of(lines, layout.chapters);
     std::string scheme = "chapters: " + describe(chapters.front());
     for (std::size_t k = 1; k < chapters.size(); ++k) scheme += " + " + describe(chapters[k]);
-    if (!layout.parts.empty()) {
-        const auto parts = families_of(lines, layout.parts);
-        scheme += ", in " + std::to_string(layout.parts.size()) + " parts";
-        for (std::size_t k = 0; k < parts.size(); ++k) {
+    const auto level = [&](const std::vector<HeadingLayout::Found>& found, const char* what) {
+        if (found.empty()) return;
+        const auto families = families_of(lines, found);
+        scheme += ", in " + std::to_string(found.size()) + " " + what;
+        for (std::size_t k = 0; k < families.size(); ++k) {
             scheme += k == 0 ? " " : " + ";
-            if (parts[k].name == "titles from the contents list") {
-                scheme += parts[k].name;
+            if (families[k].name == "titles from the contents list") {
+                scheme += families[k].name;
             } else {
-                scheme += "\"" + parts[k].name + "\"";
+                scheme += "\"" + families[k].name + "\"";
             }
         }
-    }
+    };
+    level(layout.parts, "parts");
+    level(layout.volumes, "volumes");
     return scheme;
 }
 
@@ -210,6 +213,7 @@ std::string book_language(const LineTable& lines, const HeadingLayout& layout) {
     };
     for (const auto& f : layout.chapters) vote(f);
     for (const auto& f : layout.parts) vote(f);
+    for (const auto& f : layout.volumes) vote(f);
     std::string_view best;
     std::size_t most = 0;
     for (const auto& [language, count] : votes) {

@@ -309,6 +309,73 @@ TEST(ReadingText, TheLanguageIsTheOneTheDetectionFound) {
     }
 }
 
+// Two volumes of two books each, each book of one chapter.
+std::string book_in_volumes() {
+    std::string book = "A Small Book\r\n\r\n";
+    int chapter = 0;
+    for (const char* volume : {"VOLUME I", "VOLUME II"}) {
+        book += std::string(volume) + "\r\n\r\n";
+        for (const char* part : {"BOOK I", "BOOK II"}) {
+            book += std::string(part) + "\r\n\r\nCHAPTER " + std::to_string(++chapter) + "\r\n\r\n";
+            for (int n = 0; n < 12; ++n) {
+                book += "The text of the chapter, in lines long enough to be prose here.\r\n";
+            }
+            book += "\r\n";
+        }
+    }
+    return book;
+}
+
+// The contents in every format nest the books in their volumes.
+TEST(Formats, TheContentsNestPartsInTheirVolumes) {
+    const auto nested = [](const std::string& open, const std::string& close,
+                           const std::string& suffix) {
+        std::string out;
+        int chapter = 0;
+        for (const char* volume : {"VOLUME I", "VOLUME II"}) {
+            out += open + volume + "</span>\r\n<ol>\r\n";
+            for (const char* part : {"BOOK I", "BOOK II"}) {
+                out += open + part + "</span>\r\n<ol>\r\n";
+                const std::string n = std::to_string(++chapter);
+                const std::string page = "Book" + std::to_string(chapter) + "Chapter" + n;
+                out += "<li><a href=\"" + page + suffix + "\">CHAPTER " + n + "</a></li>\r\n";
+                out += close;
+            }
+            out += close;
+        }
+        return out;
+    };
+    const std::string open = "<li><span class=\"part-title\">";
+    const std::string close = "</ol></li>\r\n";
+
+    FormatRun reading(book_in_volumes(), OutputFormat::Reading);
+    ASSERT_EQ(reading.result.outcome, RunOutcome::Complete) << reading.ui.failure_detail;
+    EXPECT_NE(reading.page("Contents.html").find(nested(open, close, ".html") + "</ol>\r\n</nav>"),
+              std::string::npos)
+        << reading.page("Contents.html");
+
+    FormatRun epub(book_in_volumes(), OutputFormat::Epub);
+    std::string navigation;
+    for (const auto& entry : testing::epub_entries(epub.page("book.epub"))) {
+        if (entry.name == "EPUB/nav.xhtml") navigation = entry.bytes;
+    }
+    EXPECT_NE(navigation.find(nested(open, close, ".xhtml") + "</ol>\r\n</nav>"), std::string::npos)
+        << navigation;
+
+    // The classic pages show a volume a heading size above its books.
+    FormatRun pages(book_in_volumes(), OutputFormat::Pages);
+    const std::string contents = pages.page("Contents.html");
+    EXPECT_NE(contents.find("<h2>VOLUME I</h2><p>\r\n<h3>BOOK I</h3><p>\r\n<h3><a href "
+                            "=\"Book1Chapter1.html\">CHAPTER 1</a></h3>\r\n<br>\r\n<h3>BOOK "
+                            "II</h3><p>\r\n"),
+              std::string::npos)
+        << contents;
+    EXPECT_NE(contents.find("CHAPTER 2</a></h3>\r\n<br>\r\n<br>\r\n<h2>VOLUME II</h2><p>\r\n"
+                            "<h3>BOOK I</h3><p>\r\n"),
+              std::string::npos)
+        << contents;
+}
+
 // A folder with a book and a previous EPUB of it.
 struct BesideTheBook {
     testing::TempDir dir;
