@@ -62,11 +62,11 @@ struct Found {
     }
 };
 
-// A book of `volumes`, each holding parts, each holding chapters; `numbers` gives the words
-// and whether the part and chapter numbers restart under their holder.
+// A book of volumes, each holding parts, each holding chapters: the two part words, how many
+// parts each volume holds, and whether part and chapter numbers restart under their holder.
 struct Nested {
-    const char* upper;  // "VOLUME"
-    const char* lower;  // "BOOK"
+    const char* upper;                    // "VOLUME"
+    const char* lower;                    // "BOOK"
     std::array<int, 3> parts_per_volume;  // 0 for no more volumes
     int chapters_per_part;
     bool parts_restart;
