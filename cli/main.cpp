@@ -315,12 +315,17 @@ std::string program_folder() {
 
 void list_pages(const WholeBookPlan& plan, TerminalFrontEnd& ui) {
     ui.out(plan.scheme);
-    for (const auto& group : plan.groups) ui.out("part\t" + group);
+    for (const auto& group : plan.groups) {
+        ui.out((group.level > 1 ? "volume\t" : "part\t") + group.title);
+    }
     for (const auto& page : plan.pages) {
         ui.out(page.page + ".html\t" + page.heading + '\t' + page.name);
     }
-    ui.out(std::to_string(plan.groups.size()) + " parts, " + std::to_string(plan.pages.size()) +
-           " pages");
+    const auto volumes = std::count_if(plan.groups.begin(), plan.groups.end(),
+                                       [](const PageGroup& g) { return g.level > 1; });
+    ui.out(std::to_string(plan.groups.size() - static_cast<std::size_t>(volumes)) + " parts, " +
+           (volumes > 0 ? std::to_string(volumes) + " volumes, " : std::string()) +
+           std::to_string(plan.pages.size()) + " pages");
 }
 
 void list_chapters(const Book& book, TerminalFrontEnd& ui) {

@@ -302,23 +302,23 @@ struct EpubWriter {
         page.line("<nav epub:type=\"toc\" id=\"toc\" class=\"contents\">");
         page.line("<h1>Contents</h1>");
         page.line("<ol>");
-        int group = -1;
+        std::vector<int> open;  // the groups open now, outermost first
         for (std::size_t k = 0; k < plan.pages.size(); ++k) {
             const ChapterRecord& entry = plan.pages[k];
-            if (entry.group != group) {
-                if (group >= 0) page.line("</ol></li>");
-                group = entry.group;
-                if (group >= 0) {
-                    page.line({"<li><span class=\"part-title\">",
-                               escaped(text.utf8(plan.groups[static_cast<std::size_t>(group)])),
-                               "</span>"});
-                    page.line("<ol>");
-                }
+            const std::vector<int> chain = group_chain(plan, entry.group);
+            std::size_t same = 0;
+            while (same < open.size() && same < chain.size() && open[same] == chain[same]) ++same;
+            for (; open.size() > same; open.pop_back()) page.line("</ol></li>");
+            for (; open.size() < chain.size(); open.push_back(chain[open.size()])) {
+                const PageGroup& group = plan.groups[static_cast<std::size_t>(chain[open.size()])];
+                page.line({"<li><span class=\"part-title\">", escaped(text.utf8(group.title)),
+                           "</span>"});
+                page.line("<ol>");
             }
             page.line({"<li><a href=\"", entry.page, ".xhtml\">", escaped(text.page_title(k)),
                        "</a></li>"});
         }
-        if (group >= 0) page.line("</ol></li>");
+        for (; !open.empty(); open.pop_back()) page.line("</ol></li>");
         page.line("</ol>");
         page.line("</nav>");
         page.line("<nav epub:type=\"landmarks\" id=\"landmarks\" hidden=\"hidden\">");

@@ -20,19 +20,6 @@ constexpr std::size_t kFactLines = 400;
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 
-struct LanguageName {
-    std::string_view name;
-    std::string_view tag;
-};
-constexpr std::array<LanguageName, 22> kLanguageNames = {{
-    {"chinese", "zh"},   {"danish", "da"},    {"dutch", "nl"},   {"english", "en"},
-    {"esperanto", "eo"}, {"finnish", "fi"},   {"french", "fr"},  {"german", "de"},
-    {"greek", "el"},     {"hungarian", "hu"}, {"italian", "it"}, {"japanese", "ja"},
-    {"latin", "la"},     {"norwegian", "no"}, {"polish", "pl"},  {"portuguese", "pt"},
-    {"russian", "ru"},   {"spanish", "es"},   {"swedish", "sv"}, {"czech", "cs"},
-    {"catalan", "ca"},   {"welsh", "cy"},
-}};
-
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 bool equal_nocase(std::string_view a, std::string_view b) {
@@ -115,24 +102,6 @@ std::string script_language_tag(std::string_view text) {
     }
     if (han + kana <= latin) return {};
     return kana * 10 > han ? "ja" : "zh";
-}
-
-std::string language_line_tag(const std::vector<std::string_view>& lines) {
-    for (std::size_t i = 0; i < lines.size() && i < kFactLines; ++i) {
-        std::string_view value = after_label(lines[i], "Language:");
-        if (value.empty()) continue;
-        value = value.substr(0, value.find_first_of(",;/ "));
-        for (const auto& known : kLanguageNames) {
-            if (equal_nocase(value, known.name)) return std::string(known.tag);
-        }
-        // A tag given as such ("en", "pt-BR").
-        const bool tag = value.size() >= 2 && value.size() <= 8 &&
-                         std::all_of(value.begin(), value.end(), [](char c) {
-                             return c == '-' || (lower(c) >= 'a' && lower(c) <= 'z');
-                         });
-        return tag ? std::string(value) : std::string();
-    }
-    return {};
 }
 
 std::string to_utf8(std::string_view bytes, bool utf8) {
@@ -234,7 +203,8 @@ PlanText::PlanText(const BookLines& book, const WholeBookPlan& plan) : book_(boo
         const std::string_view by = after_label(lines_[i], "by ");
         if (!by.empty()) facts_.author = by;
     }
-    facts_.language = language_line_tag(lines_);
+    facts_.language = plan.language;
+    // Chinese and Japanese books seldom name their language or head chapters in words.
     if (facts_.language.empty()) facts_.language = script_language_tag(utf8_text());
     // An e-text's header and closing licence are English whatever the book's language.
     if (!facts_.language.empty() && facts_.language != "en" &&

@@ -24,16 +24,13 @@ struct Markup {
 };
 
 // What the book says about itself, in UTF-8: its `Title:` line (else its first line), its
-// `Author:` line (else a "by" line near the top), its language as a language tag.
+// `Author:` line (else a "by" line near the top), its language as a language tag (the plan's,
+// else the script's).
 struct BookFacts {
     std::string title;
     std::string author;
     std::string language;  // empty when the book does not show it
 };
-
-// The language tag of a `Language:` line in the book's opening lines ("French" gives "fr");
-// empty when there is none.
-[[nodiscard]] std::string language_line_tag(const std::vector<std::string_view>& lines);
 
 // "zh" or "ja" for a text mostly in Chinese or Japanese characters, which need no `Language:`
 // line to be told; empty for any other.

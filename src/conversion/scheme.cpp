@@ -149,6 +149,12 @@ std::string describe(const Family& f) {
     return "\"" + f.name + "\" x " + std::to_string(f.count);
 }
 
+// Languages an e-text may name that have no heading words of their own.
+constexpr std::pair<std::string_view, std::string_view> kOtherLanguages[] = {
+    {"GREEK", "el"}, {"HUNGARIAN", "hu"}, {"LATIN", "la"},
+    {"CZECH", "cs"}, {"CATALAN", "ca"},   {"WELSH", "cy"},
+};
+
 }  // namespace
 
 std::string describe_scheme(const LineTable& lines, const HeadingLayout& layout) {
@@ -156,30 +162,47 @@ std::string describe_scheme(const LineTable& lines, const HeadingLayout& layout)
     const auto chapters = families_of(lines, layout.chapters);
     std::string scheme = "chapters: " + describe(chapters.front());
     for (std::size_t k = 1; k < chapters.size(); ++k) scheme += " + " + describe(chapters[k]);
-    if (!layout.parts.empty()) {
-        const auto parts = families_of(lines, layout.parts);
-        scheme += ", in " + std::to_string(layout.parts.size()) + " parts";
-        for (std::size_t k = 0; k < parts.size(); ++k) {
+    const auto level = [&](const std::vector<HeadingLayout::Found>& found, const char* what) {
+        if (found.empty()) return;
+        const auto families = families_of(lines, found);
+        scheme += ", in " + std::to_string(found.size()) + " " + what;
+        for (std::size_t k = 0; k < families.size(); ++k) {
             scheme += k == 0 ? " " : " + ";
-            if (parts[k].name == "titles from the contents list") {
-                scheme += parts[k].name;
+            if (families[k].name == "titles from the contents list") {
+                scheme += families[k].name;
             } else {
-                scheme += "\"" + parts[k].name + "\"";
+                scheme += "\"" + families[k].name + "\"";
             }
         }
-    }
+    };
+    level(layout.parts, "parts");
+    level(layout.volumes, "volumes");
     return scheme;
 }
 
 std::string book_language(const LineTable& lines, const HeadingLayout& layout) {
     // An e-text names its language in the lines of its header.
-    constexpr std::size_t kHeaderLines = 300;
+    constexpr std::size_t kHeaderLines = 400;
+    constexpr std::string_view kLabel = "LANGUAGE:";
     for (std::size_t i = 0; i < lines.size() && i < kHeaderLines; ++i) {
         const std::string_view t = trim_blanks(lines[i]);
-        if (t.starts_with("Language:")) {
-            const std::string_view code = language_code(trim_blanks(t.substr(9)));
-            if (!code.empty()) return std::string(code);
+        if (t.size() <= kLabel.size() || fold(t.substr(0, kLabel.size())) != kLabel) continue;
+        std::string_view value = trim_blanks(t.substr(kLabel.size()));
+        // The first of several ("English, French").
+        value = value.substr(0, value.find_first_of(",;/ "));
+        if (const std::string_view code = language_code(value); !code.empty()) {
+            return std::string(code);
         }
+        for (const auto& [name, code] : kOtherLanguages) {
+            if (fold(value) == name) return std::string(code);
+        }
+        // A tag given as such ("pt-BR").
+        const bool tag = value.size() >= 2 && value.size() <= 8 &&
+                         std::all_of(value.begin(), value.end(), [](char c) {
+                             return c == '-' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                         });
+        if (tag) return std::string(value);
+        break;
     }
     // Else the language of the heading words the book uses, the most common one.
     std::map<std::string_view, std::size_t> votes;
@@ -190,6 +213,7 @@ std::string book_language(const LineTable& lines, const HeadingLayout& layout) {
     };
     for (const auto& f : layout.chapters) vote(f);
     for (const auto& f : layout.parts) vote(f);
+    for (const auto& f : layout.volumes) vote(f);
     std::string_view best;
     std::size_t most = 0;
     for (const auto& [language, count] : votes) {

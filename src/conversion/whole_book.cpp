@@ -112,12 +112,16 @@ std::vector<Candidate> scan(const LineTable& lines, std::size_t end,
     return found;
 }
 
-// What makes a heading the same as another: its family and number, and for a chapter the part
-// it stands in. Views into the headings, so a book of half a million headings costs no copies.
+// What makes a heading the same as another: its family and number, for a chapter the part it
+// stands in, and the last part of another family before (the volume of a part, whose numbers
+// may restart under each volume). Views into the headings, so a book of half a million headings
+// costs no copies.
 struct RepeatKey {
     bool part = false;
     std::string_view part_family;
     int part_number = 0;
+    std::string_view outer_family;
+    int outer_number = 0;
     std::string_view family;
     int number = 0;
     bool operator==(const RepeatKey&) const = default;
@@ -127,6 +131,7 @@ struct RepeatKeyHash {
         const std::hash<std::string_view> text;
         std::size_t h = text(k.part_family) * 2 + (k.part ? 1 : 0);
         h = h * 31 + static_cast<std::size_t>(k.part_number);
+        h = h * 31 + text(k.outer_family) + static_cast<std::size_t>(k.outer_number);
         h = h * 31 + text(k.family);
         return h * 31 + static_cast<std::size_t>(k.number);
     }
@@ -158,14 +163,20 @@ std::size_t contents_list_length(const LineTable& lines, const std::vector<Candi
     std::unordered_map<RepeatKey, std::size_t, RepeatKeyHash> last;
     last.reserve(found.size());
     const Heading* part = nullptr;
+    const Heading* outer = nullptr;  // the last part of a family other than `part`'s
     for (std::size_t k = 0; k < found.size(); ++k) {
         const Heading& h = found[k].heading;
-        RepeatKey key{h.rank == HeadingRank::Part, {}, 0, h.family, h.number};
+        RepeatKey key{h.rank == HeadingRank::Part, {}, 0, {}, 0, h.family, h.number};
         if (h.rank == HeadingRank::Part) {
+            if (part && part->family != h.family) outer = part;
             part = &h;
         } else if (part) {
             key.part_family = part->family;
             key.part_number = part->number;
+        }
+        if (outer && outer->family != h.family) {
+            key.outer_family = outer->family;
+            key.outer_number = outer->number;
         }
         keys.push_back(key);
         last[key] = k;
@@ -259,6 +270,50 @@ void keep_chapter_numbers(const LineTable& lines, std::vector<Candidate>& member
         if (keep[k]) kept.push_back(std::move(members[k]));
     }
     members = std::move(kept);
+}
+
+// Parts of two families nest where one holds the other: each member of the upper family comes
+// first and is followed by a member of the lower, and the lower either restarts its numbers
+// under it or is the more numerous (the smaller unit). Parts of one family, or of families side
+// by side (books, then epilogues), stay one level.
+void nest_volumes(HeadingLayout& layout) {
+    using Key = std::pair<HeadingRank, std::string>;
+    std::vector<Key> families;
+    for (const auto& p : layout.parts) {
+        const Key key{p.heading.rank, p.heading.family};
+        if (std::find(families.begin(), families.end(), key) == families.end()) {
+            families.push_back(key);
+        }
+    }
+    if (families.size() != 2) return;
+    const auto& parts = layout.parts;
+    const auto in = [&](const HeadingLayout::Found& p, const Key& family) {
+        return p.heading.rank == family.first && p.heading.family == family.second;
+    };
+    const Key upper = families[0];
+    const Key lower = families[1];
+    std::size_t uppers = 0;
+    bool restarts = false;
+    int last_lower = 0;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (!in(parts[k], upper)) {
+            const int number = parts[k].heading.number;
+            if (k > 0 && in(parts[k - 1], upper) && uppers > 1 && number > 0 &&
+                number <= last_lower) {
+                restarts = true;
+            }
+            last_lower = number;
+            continue;
+        }
+        ++uppers;
+        if (k + 1 == parts.size() || !in(parts[k + 1], lower)) return;
+    }
+    if (uppers < 2 || !(restarts || parts.size() - uppers > uppers)) return;
+    std::vector<HeadingLayout::Found> lowers;
+    for (auto& p : layout.parts) {
+        (in(p, upper) ? layout.volumes : lowers).push_back(std::move(p));
+    }
+    layout.parts = std::move(lowers);
 }
 
 HeadingLayout layout_from(const LineTable& lines, std::vector<Candidate> found,
@@ -358,6 +413,7 @@ HeadingLayout layout_from(const LineTable& lines, std::vector<Candidate> found,
     }
     // A book divided only into parts has them for chapters.
     if (layout.chapters.empty()) std::swap(layout.chapters, layout.parts);
+    nest_volumes(layout);
     return layout;
 }
 
@@ -457,12 +513,14 @@ WholeBookPlan plan_whole_book(const LineTable& lines, const HeadingLayout& layou
 
     struct Mark {
         std::size_t line;
-        bool part;
+        int level;  // 0 for a chapter, 1 for a part, 2 for a volume
+        bool part() const { return level > 0; }
     };
     std::vector<Mark> marks;
-    marks.reserve(layout.chapters.size() + layout.parts.size());
-    for (const auto& c : layout.chapters) marks.push_back({c.line, false});
-    for (const auto& p : layout.parts) marks.push_back({p.line, true});
+    marks.reserve(layout.chapters.size() + layout.parts.size() + layout.volumes.size());
+    for (const auto& c : layout.chapters) marks.push_back({c.line, 0});
+    for (const auto& p : layout.parts) marks.push_back({p.line, 1});
+    for (const auto& v : layout.volumes) marks.push_back({v.line, 2});
     std::sort(marks.begin(), marks.end(),
               [](const Mark& a, const Mark& b) { return a.line < b.line; });
 
@@ -474,15 +532,19 @@ WholeBookPlan plan_whole_book(const LineTable& lines, const HeadingLayout& layou
 
     int book = 0;
     int chapter = 0;
+    int volume = -1;  // the group of the volume open now
     std::vector<std::size_t> pending_parts;
     std::size_t pending_first = 0;
     for (std::size_t k = 0; k < marks.size(); ++k) {
         const std::size_t line = marks[k].line;
         const std::size_t end = k + 1 < marks.size() ? marks[k + 1].line : layout.text_end;
         const std::string heading(trimmed(lines[line]));
-        if (marks[k].part) {
-            ++book;
-            plan.groups.push_back(heading);
+        if (marks[k].part()) {
+            const bool is_volume = marks[k].level == 2;
+            // Page names count the parts; a volume's own page opens its first part.
+            if (!is_volume) ++book;
+            plan.groups.push_back({heading, is_volume ? -1 : volume, marks[k].level});
+            if (is_volume) volume = static_cast<int>(plan.groups.size()) - 1;
             // A part with no text of its own, or only a few stray lines, heads the page of its
             // first chapter.
             if (text_lines(line + 1, end) <= kListGap && k + 1 < marks.size()) {
@@ -492,7 +554,7 @@ WholeBookPlan plan_whole_book(const LineTable& lines, const HeadingLayout& layou
             }
         }
         ChapterRecord page;
-        page.book = std::max(book, 1);
+        page.book = marks[k].level == 2 ? book + 1 : std::max(book, 1);
         page.group = static_cast<int>(plan.groups.size()) - 1;
         page.heading = heading;
         page.first = pending_parts.empty() ? line : pending_first;
@@ -501,7 +563,7 @@ WholeBookPlan plan_whole_book(const LineTable& lines, const HeadingLayout& layou
         page.part_lines = std::move(pending_parts);
         pending_parts.clear();
         page.page = "Book" + std::to_string(page.book) + "Chapter" + std::to_string(++chapter);
-        if (!marks[k].part && answer > 0 && answer < static_cast<std::int64_t>(end - line)) {
+        if (!marks[k].part() && answer > 0 && answer < static_cast<std::int64_t>(end - line)) {
             const std::size_t at = line + static_cast<std::size_t>(answer);
             if (!is_blank_line(lines, at)) {
                 page.name = trimmed(lines[at]);
@@ -525,6 +587,14 @@ WholeBookPlan plan_whole_book(const LineTable& lines, const HeadingLayout& layou
                               {}});
     }
     return plan;
+}
+
+std::vector<int> group_chain(const WholeBookPlan& plan, int group) {
+    std::vector<int> chain;
+    for (; group >= 0; group = plan.groups[static_cast<std::size_t>(group)].parent) {
+        chain.insert(chain.begin(), group);
+    }
+    return chain;
 }
 
 }  // namespace bookloom

@@ -31,7 +31,7 @@ enum class PageKind { FrontMatter, Chapter, BackMatter };
 struct ChapterRecord {
     PageKind kind = PageKind::Chapter;
     int book = 1;                  // the part it belongs to, as in its page name
-    int group = -1;                // index into WholeBookPlan::groups, -1 for none
+    int group = -1;                // the innermost group it lies in (WholeBookPlan::groups), or -1
     std::string heading;           // the heading line, trimmed
     std::string name;              // the chapter's name, empty when the heading carries it
     std::string page;              // page name without ".html"
@@ -42,9 +42,18 @@ struct ChapterRecord {
     std::vector<std::size_t> part_lines;  // part headings without text of their own, shown on top
 };
 
+// A part (or a volume of parts) on the contents page.
+struct PageGroup {
+    std::string title;  // its heading line, trimmed
+    int parent = -1;    // the volume it lies in, -1 for none
+    int level = 1;      // 1 for a part, 2 for a volume holding parts
+
+    bool operator==(const PageGroup&) const = default;
+};
+
 struct WholeBookPlan {
     std::vector<ChapterRecord> pages;         // in reading order
-    std::vector<std::string> groups;          // part titles, for the contents page
+    std::vector<PageGroup> groups;            // parts and volumes, in reading order
     std::vector<std::size_t> contents_lines;  // headings that were a contents list, not chapters
     std::string scheme;    // what was found, one line per level (see describe_scheme)
     std::string language;  // the book's language as an ISO 639-1 code; empty when unknown
@@ -59,6 +68,7 @@ struct HeadingLayout {
     };
     std::vector<Found> chapters;  // units that get a page, in order
     std::vector<Found> parts;     // part headings, in order
+    std::vector<Found> volumes;   // headings of the level above the parts, when parts nest in them
     std::vector<std::size_t> contents_lines;
     std::size_t text_end = 0;  // where the closing licence or end marker begins
     std::string scheme;        // see describe_scheme
@@ -80,6 +90,9 @@ inline constexpr std::string_view kNothingFound = "no chapters found: the whole 
 // The answer to the chapter-name question that the layout suggests: 0 when the heading lines
 // carry the names, otherwise the usual distance from a heading to its name line.
 [[nodiscard]] std::int64_t suggest_answer(const LineTable& lines, const HeadingLayout& layout);
+
+// The groups a page lies in, outermost first: {} for none, {volume, part} for a part in a volume.
+[[nodiscard]] std::vector<int> group_chain(const WholeBookPlan& plan, int group);
 
 // Cuts the book into pages: front matter, one page per chapter, back matter.
 [[nodiscard]] WholeBookPlan plan_whole_book(const LineTable& lines, const HeadingLayout& layout,

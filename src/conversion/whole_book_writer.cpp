@@ -62,14 +62,17 @@ struct WholeBookWriter {
         open_text(page);
         page.line("<center><H2>CONTENTS</H2></center>");
         page.line("<p><p>");
-        int group = -1;
+        std::vector<int> open;  // the groups open now, outermost first
         for (const auto& entry : plan.pages) {
-            if (entry.group != group) {
-                if (group >= 0) page.line("<br>");
-                group = entry.group;
-                if (group >= 0) {
-                    page.line({"<h3>", plan.groups[static_cast<std::size_t>(group)], "</h3><p>"});
-                }
+            const std::vector<int> chain = group_chain(plan, entry.group);
+            std::size_t same = 0;
+            while (same < open.size() && same < chain.size() && open[same] == chain[same]) ++same;
+            for (; open.size() > same; open.pop_back()) page.line("<br>");
+            for (; open.size() < chain.size(); open.push_back(chain[open.size()])) {
+                // A volume stands a size above its parts.
+                const PageGroup& group = plan.groups[static_cast<std::size_t>(chain[open.size()])];
+                const std::string_view tag = group.level > 1 ? "h2" : "h3";
+                page.line({"<", tag, ">", group.title, "</", tag, "><p>"});
             }
             const std::string_view gap = entry.name.empty() ? "" : " &nbsp ";
             page.line({"<h3><a href =\"", entry.page, ".html\">", entry.heading, gap, entry.name,

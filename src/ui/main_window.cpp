@@ -70,6 +70,9 @@ constexpr std::string_view kHeightKey = "Height";
 constexpr std::string_view kMaximizedKey = "Maximized";
 const QString kHeadingPatternTip = QStringLiteral(
     "Whole Book: a regular expression; lines matching it (blanks trimmed) start a chapter too");
+const QString kNoChapters = QStringLiteral(
+    "No chapters found, so the whole book is one page; the Heading Pattern field (a regular "
+    "expression) marks the lines that head its chapters.");
 const QString kCancelledProgress = QStringLiteral("Conversion Cancelled");
 // Below the chapter-name question, which keeps its own text.
 const QString kSuggestionNote = QStringLiteral(
@@ -197,11 +200,14 @@ class WindowFrontEnd final : public FrontEnd {
             &window_, from_local(describe_left_out(left_out, "Convert > Whole Book")),
             kApplicationTitle);
     }
-    // The scheme stays in the progress panel once the run is over.
+    // The scheme stays in the progress panel once the run is over. A book without headings the
+    // rules know is not a failure, but the user should hear what to do about it.
     void show_scheme(std::string_view scheme) override {
         QLabel* panel = window_.status_bar_->panel(1);
         panel->setText(from_local(scheme));
         panel->setToolTip(panel->text());
+        if (scheme == kNothingFound)
+            window_.dialogs_.show_notice(&window_, kNoChapters, kApplicationTitle);
     }
 
     // The list now shows this run's pages, so they open from its folder.

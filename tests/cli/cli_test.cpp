@@ -234,6 +234,32 @@ TEST(CommandLine, WholeBookWithTheSuggestedAnswerListsEveryPage) {
         << custom.out;
 }
 
+TEST(CommandLine, ListShowsPartsInTheirVolumes) {
+    testing::TempDir dir;
+    std::string book = "The Title\r\n\r\n";
+    int chapter = 0;
+    for (const char* volume : {"VOLUME I", "VOLUME II"}) {
+        book += std::string(volume) + "\r\n\r\n";
+        for (const char* part : {"BOOK I", "BOOK II"}) {
+            book += std::string(part) + "\r\n\r\nCHAPTER " + std::to_string(++chapter) + "\r\n\r\n";
+            for (int n = 0; n < 12; ++n) book += "A line of the chapter's prose, running on.\r\n";
+            book += "\r\n";
+        }
+    }
+    write_file(dir.path() / "book.txt", book);
+    const Result r = run({"--whole-book", "--answer", "0", "--list", dir.file("book.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "chapters: \"CHAPTER <number>\" x 4, in 4 parts \"BOOK <roman>\", in 2 volumes "
+              "\"VOLUME <roman>\"\n"
+              "volume\tVOLUME I\npart\tBOOK I\npart\tBOOK II\n"
+              "volume\tVOLUME II\npart\tBOOK I\npart\tBOOK II\n"
+              "FrontMatter.html\tFront Matter\t\n"
+              "Book1Chapter1.html\tCHAPTER 1\t\nBook2Chapter2.html\tCHAPTER 2\t\n"
+              "Book3Chapter3.html\tCHAPTER 3\t\nBook4Chapter4.html\tCHAPTER 4\t\n"
+              "4 parts, 2 volumes, 5 pages\n");
+}
+
 TEST(CommandLine, WholeBookWithoutHeadingsIsOnePageAndSaysHowToMarkThem) {
     testing::TempDir dir;
     write_file(dir.path() / "notes.txt", "Some notes\r\n\r\nwithout any heading.\r\n");

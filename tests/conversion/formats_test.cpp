@@ -251,12 +251,129 @@ TEST(ReadingText, ABookWithoutTitleOrLanguageLinesIsNamedByItsFirstLine) {
         if (entry.name == "EPUB/package.opf") package = entry.bytes;
     }
     EXPECT_NE(package.find("<dc:title>A Small Book</dc:title>"), std::string::npos) << package;
-    EXPECT_NE(package.find("<dc:language>und</dc:language>"), std::string::npos) << package;
     EXPECT_EQ(package.find("<dc:creator>"), std::string::npos) << package;
 
     FormatRun reading(book_with({"Text."}), OutputFormat::Reading);
-    EXPECT_NE(reading.page("Contents.html").find("<html>\r\n"), std::string::npos);
     EXPECT_NE(reading.page("Contents.html").find("<h1>A Small Book</h1>"), std::string::npos);
+}
+
+// The pages' language is the plan's: the `Language:` line, else the heading words, else none.
+TEST(ReadingText, TheLanguageIsTheOneTheDetectionFound) {
+    const std::string prose = "The text of the chapter, in lines long enough to be prose here.";
+    const auto book = [&](const std::string& top, const std::string& one, const std::string& two) {
+        std::string text = "A Small Book\r\n" + top + "\r\n";
+        for (const auto& heading : {one, two}) {
+            text += heading + "\r\n\r\n";
+            for (int n = 0; n < 6; ++n) text += prose + "\r\n";
+            text += "\r\n";
+        }
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string book;
+        const char* html;  // the reading pages' opening tag
+        const char* epub;  // the package's language
+    } cases[] = {
+        {"English heading words", book("", "CHAPTER I", "CHAPTER II"), "<html lang=\"en\">", "en"},
+        {"German heading words", book("", "ERSTES KAPITEL", "ZWEITES KAPITEL"),
+         "<html lang=\"de\">", "de"},
+        {"the Language: line before the heading words",
+         book("\r\nLanguage: French\r\n", "CHAPTER I", "CHAPTER II"), "<html lang=\"fr\">", "fr"},
+        {"a tag in the Language: line", book("\r\nLanguage: pt-BR\r\n", "CHAPTER I", "CHAPTER II"),
+         "<html lang=\"pt-BR\">", "pt-BR"},
+        {"a language without heading words", book("\r\nLanguage: Latin\r\n", "I", "II"),
+         "<html lang=\"la\">", "la"},
+        {"nothing tells", book("", "I", "II"), "<html>", "und"},
+        {"Japanese script, with no word to tell",
+         "\xE7\x89\xA9\xE8\xAA\x9E\r\n\r\n"
+         "\xE3\x81\x93\xE3\x82\x8C\xE3\x81\xAF\xE6\x9C\xAC\xE3\x81\xA7\xE3\x81\x99"
+         "\xE3\x80\x82\r\n",
+         "<html lang=\"ja\">", "ja"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FormatRun reading(c.book, OutputFormat::Reading);
+        ASSERT_EQ(reading.result.outcome, RunOutcome::Complete) << reading.ui.failure_detail;
+        EXPECT_NE(reading.page("Contents.html").find(std::string(c.html) + "\r\n"),
+                  std::string::npos)
+            << reading.page("Contents.html");
+        FormatRun epub(c.book, OutputFormat::Epub);
+        std::string package;
+        for (const auto& entry : testing::epub_entries(epub.page("book.epub"))) {
+            if (entry.name == "EPUB/package.opf") package = entry.bytes;
+        }
+        EXPECT_NE(package.find("<dc:language>" + std::string(c.epub) + "</dc:language>"),
+                  std::string::npos)
+            << package;
+    }
+}
+
+// Two volumes of two books each, each book of one chapter.
+std::string book_in_volumes() {
+    std::string book = "A Small Book\r\n\r\n";
+    int chapter = 0;
+    for (const char* volume : {"VOLUME I", "VOLUME II"}) {
+        book += std::string(volume) + "\r\n\r\n";
+        for (const char* part : {"BOOK I", "BOOK II"}) {
+            book += std::string(part) + "\r\n\r\nCHAPTER " + std::to_string(++chapter) + "\r\n\r\n";
+            for (int n = 0; n < 12; ++n) {
+                book += "The text of the chapter, in lines long enough to be prose here.\r\n";
+            }
+            book += "\r\n";
+        }
+    }
+    return book;
+}
+
+// The contents in every format nest the books in their volumes.
+TEST(Formats, TheContentsNestPartsInTheirVolumes) {
+    const auto nested = [](const std::string& open, const std::string& close,
+                           const std::string& suffix) {
+        std::string out;
+        int chapter = 0;
+        for (const char* volume : {"VOLUME I", "VOLUME II"}) {
+            out += open + volume + "</span>\r\n<ol>\r\n";
+            for (const char* part : {"BOOK I", "BOOK II"}) {
+                out += open + part + "</span>\r\n<ol>\r\n";
+                const std::string n = std::to_string(++chapter);
+                const std::string page = "Book" + std::to_string(chapter) + "Chapter" + n;
+                out += "<li><a href=\"" + page + suffix + "\">CHAPTER " + n + "</a></li>\r\n";
+                out += close;
+            }
+            out += close;
+        }
+        return out;
+    };
+    const std::string open = "<li><span class=\"part-title\">";
+    const std::string close = "</ol></li>\r\n";
+
+    FormatRun reading(book_in_volumes(), OutputFormat::Reading);
+    ASSERT_EQ(reading.result.outcome, RunOutcome::Complete) << reading.ui.failure_detail;
+    EXPECT_NE(reading.page("Contents.html").find(nested(open, close, ".html") + "</ol>\r\n</nav>"),
+              std::string::npos)
+        << reading.page("Contents.html");
+
+    FormatRun epub(book_in_volumes(), OutputFormat::Epub);
+    std::string navigation;
+    for (const auto& entry : testing::epub_entries(epub.page("book.epub"))) {
+        if (entry.name == "EPUB/nav.xhtml") navigation = entry.bytes;
+    }
+    EXPECT_NE(navigation.find(nested(open, close, ".xhtml") + "</ol>\r\n</nav>"), std::string::npos)
+        << navigation;
+
+    // The classic pages show a volume a heading size above its books.
+    FormatRun pages(book_in_volumes(), OutputFormat::Pages);
+    const std::string contents = pages.page("Contents.html");
+    EXPECT_NE(contents.find("<h2>VOLUME I</h2><p>\r\n<h3>BOOK I</h3><p>\r\n<h3><a href "
+                            "=\"Book1Chapter1.html\">CHAPTER 1</a></h3>\r\n<br>\r\n<h3>BOOK "
+                            "II</h3><p>\r\n"),
+              std::string::npos)
+        << contents;
+    EXPECT_NE(contents.find("CHAPTER 2</a></h3>\r\n<br>\r\n<br>\r\n<h2>VOLUME II</h2><p>\r\n"
+                            "<h3>BOOK I</h3><p>\r\n"),
+              std::string::npos)
+        << contents;
 }
 
 // A folder with a book and a previous EPUB of it.

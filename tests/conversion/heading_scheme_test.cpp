@@ -2,6 +2,7 @@
 // scheme reported, and the book's language.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,138 @@ struct Found {
         }
     }
 };
+
+// A book of volumes, each holding parts, each holding chapters: the two part words, how many
+// parts each volume holds, and whether part and chapter numbers restart under their holder.
+struct Nested {
+    const char* upper;                    // "VOLUME"
+    const char* lower;                    // "BOOK"
+    std::array<int, 3> parts_per_volume;  // 0 for no more volumes
+    int chapters_per_part;
+    bool parts_restart;
+    bool chapters_restart;
+};
+
+std::string roman(int n) {
+    static const char* const kRomans[] = {"",   "I",   "II",   "III", "IV", "V",
+                                          "VI", "VII", "VIII", "IX",  "X"};
+    return kRomans[n];
+}
+
+Lines nested_book(const Nested& n) {
+    Lines book{"A Book in Volumes", "", ""};
+    int part = 0;
+    int chapter = 0;
+    for (std::size_t v = 0; v < n.parts_per_volume.size() && n.parts_per_volume[v] > 0; ++v) {
+        book.insert(book.end(), {std::string(n.upper) + " " + roman(static_cast<int>(v) + 1), ""});
+        if (n.parts_restart) part = 0;
+        for (int p = 0; p < n.parts_per_volume[v]; ++p) {
+            book.insert(book.end(), {std::string(n.lower) + " " + roman(++part), ""});
+            if (n.chapters_restart) chapter = 0;
+            for (int c = 0; c < n.chapters_per_part; ++c)
+                add_chapter(book, "CHAPTER " + roman(++chapter));
+        }
+    }
+    return book;
+}
+
+TEST(HeadingScheme, PartsInVolumesAreTwoLevels) {
+    const struct {
+        const char* what;
+        Nested book;
+        const char* scheme;
+        Lines volumes;
+        std::vector<std::string> pages;  // the chapter pages, in order
+    } cases[] = {
+        {"part numbers restart under each volume",
+         {"VOLUME", "BOOK", {2, 2}, 2, true, true},
+         "chapters: \"CHAPTER <roman>\" x 8, in 4 parts \"BOOK <roman>\", in 2 volumes \"VOLUME "
+         "<roman>\"",
+         {"VOLUME I", "VOLUME II"},
+         {"Book1Chapter1", "Book1Chapter2", "Book2Chapter3", "Book2Chapter4", "Book3Chapter5",
+          "Book3Chapter6", "Book4Chapter7", "Book4Chapter8"}},
+        {"part and chapter numbers run on, fewer volumes than parts",
+         {"VOLUME", "BOOK", {3, 2}, 1, false, false},
+         "chapters: \"CHAPTER <roman>\" x 5, in 5 parts \"BOOK <roman>\", in 2 volumes \"VOLUME "
+         "<roman>\"",
+         {"VOLUME I", "VOLUME II"},
+         {"Book1Chapter1", "Book2Chapter2", "Book3Chapter3", "Book4Chapter4", "Book5Chapter5"}},
+        {"the word does not decide: books holding parts, one part each, restarting",
+         {"BOOK", "PART", {1, 1, 1}, 2, true, true},
+         "chapters: \"CHAPTER <roman>\" x 6, in 3 parts \"PART <roman>\", in 3 volumes \"BOOK "
+         "<roman>\"",
+         {"BOOK I", "BOOK II", "BOOK III"},
+         {"Book1Chapter1", "Book1Chapter2", "Book2Chapter3", "Book2Chapter4", "Book3Chapter5",
+          "Book3Chapter6"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Found f(nested_book(c.book));
+        EXPECT_EQ(f.plan.scheme, c.scheme);
+        EXPECT_TRUE(f.layout.contents_lines.empty());
+        Lines volumes;
+        for (const auto& v : f.layout.volumes) volumes.emplace_back(trim_blanks(f.lines[v.line]));
+        EXPECT_EQ(volumes, c.volumes);
+        std::vector<std::string> pages;
+        for (const auto& page : f.plan.pages) {
+            if (page.kind == PageKind::Chapter) pages.push_back(page.page);
+        }
+        EXPECT_EQ(pages, c.pages);
+        // Each part lies in the volume above it, and each chapter in its part.
+        int volume = -1;
+        for (std::size_t g = 0; g < f.plan.groups.size(); ++g) {
+            const PageGroup& group = f.plan.groups[g];
+            if (group.title.starts_with(c.book.upper)) {
+                EXPECT_EQ(group.level, 2) << group.title;
+                EXPECT_EQ(group.parent, -1) << group.title;
+                volume = static_cast<int>(g);
+            } else {
+                EXPECT_EQ(group.level, 1) << group.title;
+                EXPECT_EQ(group.parent, volume) << group.title;
+            }
+        }
+        for (const auto& page : f.plan.pages) {
+            if (page.kind != PageKind::Chapter) continue;
+            const auto chain = group_chain(f.plan, page.group);
+            ASSERT_EQ(chain.size(), 2u) << page.page;
+            EXPECT_TRUE(
+                f.plan.groups[static_cast<std::size_t>(chain[0])].title.starts_with(c.book.upper));
+            EXPECT_TRUE(
+                f.plan.groups[static_cast<std::size_t>(chain[1])].title.starts_with(c.book.lower));
+        }
+        f.expect_every_line_once();
+    }
+}
+
+TEST(HeadingScheme, PartsOfTwoFamiliesSideBySideStayOneLevel) {
+    const struct {
+        const char* what;
+        Lines heads;  // part headings, each over two chapters
+    } cases[] = {
+        {"books, then epilogues",
+         {"BOOK ONE", "BOOK TWO", "BOOK THREE", "FIRST EPILOGUE", "SECOND EPILOGUE"}},
+        // One of each in turn, numbers running on: neither holds the other.
+        {"parts and books in turn", {"PART ONE", "BOOK I", "PART TWO", "BOOK II"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Lines book{"A Book", "", ""};
+        int chapter = 0;
+        for (const auto& head : c.heads) {
+            book.insert(book.end(), {head, ""});
+            for (int n = 0; n < 2; ++n) add_chapter(book, "CHAPTER " + roman(++chapter));
+        }
+        const Found f(book);
+        EXPECT_TRUE(f.layout.volumes.empty());
+        EXPECT_EQ(f.parts(), c.heads);
+        for (const auto& group : f.plan.groups) {
+            EXPECT_EQ(group.level, 1) << group.title;
+            EXPECT_EQ(group.parent, -1) << group.title;
+        }
+        EXPECT_EQ(f.plan.scheme.find("volumes"), std::string::npos) << f.plan.scheme;
+        f.expect_every_line_once();
+    }
+}
 
 TEST(HeadingScheme, ATitleOnlyBookIsSplitAtTheTitlesItsContentsListNames) {
     Lines book{"Fairy Tales",     "", "", "CONTENTS", "", "     The Fir Tree", "     The Red Shoes",

@@ -319,6 +319,36 @@ TEST_F(MainWindowTest, WholeBookConvertsEveryLineAndIsRemembered) {
     EXPECT_EQ(child<QLineEdit>("HeadingPatternTxt")->text(), "^Stave ");
 }
 
+TEST_F(MainWindowTest, WholeBookWithoutChaptersPointsToTheHeadingPatternField) {
+    write_file(dir_.path() / "book.txt",
+               "The Title\r\n\r\nSection one\r\n\r\nThe first text,\r\nrunning on.\r\n\r\n"
+               "Section two\r\n\r\nThe second text,\r\nrunning on.\r\n");
+    write_file(dir_.path() / "bookloom.ini", "[Convert]\nWholeBook=1\nHeadingPattern=\n");
+    open_window();
+    select_file("book.txt");
+    dialogs_.answers = {"0"};
+    trigger("mnuconvert");
+    EXPECT_TRUE(dialogs_.messages.empty());
+    EXPECT_EQ(panel("StatusBar1", 1), "no chapters found: the whole book is one page");
+    ASSERT_EQ(dialogs_.notices.size(), 1u);
+    EXPECT_EQ(dialogs_.notices[0].text,
+              "No chapters found, so the whole book is one page; the Heading Pattern field (a "
+              "regular expression) marks the lines that head its chapters.");
+    EXPECT_EQ(output_list(), (QStringList{"Contents.html", "FrontMatter.html"}));
+
+    // Doing as it says splits the book, and the notice does not come again.
+    auto* pattern = child<QLineEdit>("HeadingPatternTxt");
+    pattern->setFocus();
+    QTest::keyClicks(pattern, "^Section ");
+    QTest::keyClick(pattern, Qt::Key_Return);
+    dialogs_.answers = {"0"};
+    trigger("mnuconvert");
+    EXPECT_EQ(dialogs_.notices.size(), 1u);
+    EXPECT_EQ(panel("StatusBar1", 1), "chapters: \"--heading\" x 2");
+    EXPECT_EQ(output_list(), (QStringList{"Contents.html", "FrontMatter.html", "Book1Chapter1.html",
+                                          "Book1Chapter2.html"}));
+}
+
 TEST_F(MainWindowTest, InvalidHeadingPatternWarnsAndWritesNothing) {
     put_fixture_book();
     write_file(dir_.path() / "bookloom.ini", "[Convert]\nWholeBook=1\nHeadingPattern=([\n");
