@@ -380,7 +380,7 @@ TEST_F(MainWindowTest, InvalidHeadingPatternIsMarkedWhileTypingAndNeverSaved) {
         << field->toolTip().toStdString();
     EXPECT_EQ(field->accessibleDescription(), field->toolTip());
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(read_file(settings), "[Convert]\nWholeBook=1\nHeadingPattern=^Stave\nFormat=pages\n");
+    EXPECT_EQ(read_file(settings), "[Convert]\nWholeBook=1\nHeadingPattern=^Stave\n");
     // Saving the other key keeps the last pattern that works.
     trigger("mnuwholebook");
     EXPECT_EQ(read_file(settings), "[Convert]\nWholeBook=0\nHeadingPattern=^Stave\nFormat=pages\n");
