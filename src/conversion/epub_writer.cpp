@@ -301,25 +301,7 @@ struct EpubWriter {
         head(page, "Contents");
         page.line("<nav epub:type=\"toc\" id=\"toc\" class=\"contents\">");
         page.line("<h1>Contents</h1>");
-        page.line("<ol>");
-        std::vector<int> open;  // the groups open now, outermost first
-        for (std::size_t k = 0; k < plan.pages.size(); ++k) {
-            const ChapterRecord& entry = plan.pages[k];
-            const std::vector<int> chain = group_chain(plan, entry.group);
-            std::size_t same = 0;
-            while (same < open.size() && same < chain.size() && open[same] == chain[same]) ++same;
-            for (; open.size() > same; open.pop_back()) page.line("</ol></li>");
-            for (; open.size() < chain.size(); open.push_back(chain[open.size()])) {
-                const PageGroup& group = plan.groups[static_cast<std::size_t>(chain[open.size()])];
-                page.line({"<li><span class=\"part-title\">", escaped(text.utf8(group.title)),
-                           "</span>"});
-                page.line("<ol>");
-            }
-            page.line({"<li><a href=\"", entry.page, ".xhtml\">", escaped(text.page_title(k)),
-                       "</a></li>"});
-        }
-        for (; !open.empty(); open.pop_back()) page.line("</ol></li>");
-        page.line("</ol>");
+        text.write_contents_list(page, ".xhtml");
         page.line("</nav>");
         page.line("<nav epub:type=\"landmarks\" id=\"landmarks\" hidden=\"hidden\">");
         page.line("<h2>Landmarks</h2>");

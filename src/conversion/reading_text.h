@@ -56,6 +56,9 @@ class PlanText {
     [[nodiscard]] std::string utf8(std::string_view original) const;
     // The title of page k: its heading and name.
     [[nodiscard]] std::string page_title(std::size_t k) const;
+    // The contents as nested lists, parts (and their volumes) around their pages, each page
+    // linked as its name plus `extension`.
+    void write_contents_list(PageSink& page, std::string_view extension) const;
     // The part titles heading page k and its own heading, then the page's text.
     void write_page(PageSink& page, std::size_t k, const Markup& markup) const;
 
