@@ -323,7 +323,7 @@ for epub in "$@"; do
     title=""
     for _ in $(seq 90); do
         kill -0 $pid 2>/dev/null || break
-        title=$(xdotool search --onlyvisible --pid $pid getwindowname %@ 2>/dev/null | head -n 1)
+        title=$(xdotool search --onlyvisible --class foliate getwindowname %@ 2>/dev/null | head -n 1)
         case "$title" in ""|Loading*) sleep 1 ;; *) break ;; esac
     done
     printf '%s' "$title" >"{root}/title-$name"
