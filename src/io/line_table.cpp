@@ -23,7 +23,6 @@ constexpr std::size_t kShortLinesAllowed = 4096;
 constexpr std::size_t kNearby = 4;
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHigh = 0x8080808080808080ull;
 constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
 
 std::uint64_t load_word(const unsigned char* p) {
@@ -56,6 +55,7 @@ Block read_block(const unsigned char* p) {
 }
 std::size_t byte_of_bit(int bit) { return static_cast<std::size_t>(bit); }
 #else
+constexpr std::uint64_t kHigh = 0x8080808080808080ull;
 constexpr std::size_t kBlock = 8;
 struct Block {
     std::uint64_t high;
