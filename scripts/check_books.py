@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Measures whole-book mode on the books make_books.py writes: how many it splits exactly.
 
-usage: check_books.py DIR [--converter PATH] [--timeout SECONDS] [--jobs N]
+usage: check_books.py DIR [--converter PATH] [--timeout SECONDS] [--jobs N] [--json FILE]
 
 For each DIR/*.json truth file, runs the converter on its book with
 `--whole-book --list --answer auto` and, when the list is right, once more writing the pages
@@ -12,11 +12,13 @@ matter; the parts are its parts; the suggested answer is the natural answer; and
 page holds the first and last prose line of its chapter, and no end matter.
 
 Prints a Markdown table by kind and by language, then the failing books with the first
-difference each. It measures; it exits 0 unless the converter crashed or hung (then 1).
+difference each; --json writes every book's result for comparing two builds. It measures:
+it exits 0 unless the converter crashed or hung (then 1).
 """
 import argparse
 import collections
 import concurrent.futures
+import difflib
 import json
 import os
 import pathlib
@@ -60,30 +62,30 @@ def parse_listing(stdout):
 def first_difference(truth, parts, pages, suggested):
     """The first way the listing differs from the truth, or None."""
     chapters = [p for p in pages if p[0] not in ("FrontMatter", "BackMatter")]
-    want = [(c["heading"], c["name"]) for c in truth["chapters"]]
-    got = [(p[1], p[2]) for p in chapters]
-    if want != got:
-        for k, (w, g) in enumerate(zip(want, got)):
-            if w != g:
-                c = truth["chapters"][k]
-                if w[0] != g[0]:
-                    seen = [h for h, _ in got]
-                    if w[0] not in seen:
-                        return (f"chapter {k + 1} (line {c['line']}, '{short(w[0])}') not found;"
-                                f" page {k + 1} is '{short(g[0])}'")
-                    return (f"page {k + 1} is '{short(g[0])}', not chapter {k + 1} "
-                            f"(line {c['line']}, '{short(w[0])}')")
-                return (f"chapter {k + 1} (line {c['line']}): name '{short(g[1])}', "
-                        f"not '{short(w[1])}'")
-        if len(got) > len(want):
-            return f"{len(got) - len(want)} pages too many, first '{short(got[len(want)][0])}'"
-        c = truth["chapters"][len(got)]
-        return (f"{len(want) - len(got)} chapters missing, first {len(got) + 1} "
-                f"(line {c['line']}, '{short(c['heading'])}')")
+    want = [c["heading"] for c in truth["chapters"]]
+    got = [p[1] for p in chapters]
+    for op, w1, w2, g1, g2 in difflib.SequenceMatcher(None, want, got, autojunk=False).get_opcodes():
+        if op == "equal":
+            continue
+        if op in ("replace", "delete"):
+            c = truth["chapters"][w1]
+            missing = f"chapter {w1 + 1} (line {c['line']}, '{short(c['heading'])}')"
+            if w2 - w1 > 1:
+                missing = f"{w2 - w1} chapters from {missing}"
+            if op == "delete":
+                return f"{missing} not found ({len(got)} of {len(want)} found)"
+            return f"{missing} not found; '{short(got[g1])}' instead"
+        where = (f"before chapter {w1 + 1} (line {truth['chapters'][w1]['line']})"
+                 if w1 < len(want) else "after the last chapter")
+        return f"{g2 - g1} extra pages {where}, first '{short(got[g1])}'"
+    for k, c in enumerate(truth["chapters"]):
+        if c["name"] != chapters[k][2]:
+            return (f"chapter {k + 1} (line {c['line']}): name '{short(chapters[k][2])}', "
+                    f"not '{short(c['name'])}'")
     want_parts = [("part", p["heading"]) for p in truth["parts"]]
     if parts != want_parts:
-        return (f"parts {[short(h, 30) for _, h in parts][:4]} found, "
-                f"not {[short(p['heading'], 30) for p in truth['parts']][:4]}"
+        return (f"parts {[short(h, 30) for _, h in parts][:3]} found, "
+                f"not {[short(p['heading'], 30) for p in truth['parts']][:3]}"
                 f" ({len(parts)} against {len(want_parts)})")
     if suggested != truth["natural_answer"]:
         return f"suggested answer {suggested}, natural answer {truth['natural_answer']}"
@@ -131,7 +133,8 @@ def check(json_path, converter, timeout):
     book = json_path.with_suffix(".txt")
     status, out, err = run([converter, "--whole-book", "--list", "--answer", "auto", str(book)],
                            timeout)
-    result = {"file": book.name, "kind": truth["kind"], "language": truth["language"]}
+    result = {"file": book.name, "kind": truth["kind"], "language": truth["language"],
+              "features": truth["features"]}
     if status is None:
         return {**result, "state": "hang", "why": f"no answer in {timeout} s"}
     if status < 0:
@@ -152,8 +155,9 @@ def check(json_path, converter, timeout):
 def table(results, key, title):
     rows = collections.defaultdict(lambda: [0, 0])
     for r in results:
-        rows[r[key]][0] += 1
-        rows[r[key]][1] += r["state"] == "ok"
+        for value in r[key] if isinstance(r[key], list) else [r[key]]:
+            rows[value][0] += 1
+            rows[value][1] += r["state"] == "ok"
     lines = [f"| {title} | books | exact | share |", "|---|---:|---:|---:|"]
     for name in sorted(rows):
         total, ok = rows[name]
@@ -170,6 +174,7 @@ def main():
     parser.add_argument("--converter", default=default_converter())
     parser.add_argument("--timeout", type=float, default=60)
     parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--json", help="also write each book's result to this file")
     args = parser.parse_args()
     truths = sorted(pathlib.Path(args.dir).glob("*.json"))
     if not truths:
@@ -177,9 +182,14 @@ def main():
         return 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         results = list(pool.map(lambda p: check(p, args.converter, args.timeout), truths))
+    if args.json:
+        pathlib.Path(args.json).write_text(json.dumps(results, ensure_ascii=False, indent=1) + "\n",
+                                           encoding="utf-8")
     print(table(results, "kind", "kind"))
     print()
     print(table(results, "language", "language"))
+    print()
+    print(table(results, "features", "books with"))
     print()
     failing = [r for r in results if r["state"] != "ok"]
     if failing:

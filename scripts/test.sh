@@ -13,7 +13,7 @@ export QT_QPA_PLATFORM=offscreen
 node_packages=()
 command -v npm >/dev/null || node_packages=(nodejs npm)
 bash scripts/setup.sh chromium clang-format default-jre-headless epubcheck foliate xvfb xauth \
-    x11-apps netpbm xdotool python3 "${node_packages[@]}"
+    x11-apps netpbm xdotool python3 python3-icu "${node_packages[@]}"
 BOOKLOOM_WERROR=ON bash scripts/build.sh
 # The Nu Html Checker (vnu.jar, run with Debian's Java) and axe-core, from the npm registry; when
 # they cannot be fetched, the checks that use them are skipped with a message.
