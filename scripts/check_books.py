@@ -20,7 +20,6 @@ import collections
 import concurrent.futures
 import difflib
 import json
-import os
 import pathlib
 import re
 import subprocess
