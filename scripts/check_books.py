@@ -13,13 +13,14 @@ page holds the first and last prose line of its chapter, and no end matter.
 
 Prints a Markdown table by kind and by language, then the failing books with the first
 difference each; --json writes every book's result for comparing two builds. It measures:
-it exits 0 unless the converter crashed or hung (then 1).
+it exits 0 unless the converter crashed or hung (then 1) or is missing (2).
 """
 import argparse
 import collections
 import concurrent.futures
 import difflib
 import json
+import os
 import pathlib
 import re
 import subprocess
@@ -175,6 +176,10 @@ def main():
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--json", help="also write each book's result to this file")
     args = parser.parse_args()
+    if not os.access(args.converter, os.X_OK):
+        print(f"check_books.py: no converter at {args.converter} (see --converter)",
+              file=sys.stderr)
+        return 2
     truths = sorted(pathlib.Path(args.dir).glob("*.json"))
     if not truths:
         print(f"no truth files in {args.dir}", file=sys.stderr)

@@ -295,7 +295,7 @@ class Book:
         return len(self.lines)
 
     def name(self, words=None):
-        picked = [self.rng.choice(self.lang.words) for _ in range(words or self.rng.randint(2, 4))]
+        picked = self.rng.sample(self.lang.words, words or self.rng.randint(2, 4))
         if self.cjk:
             return "".join(picked)
         text = " ".join(picked)
@@ -509,7 +509,9 @@ def write_book(rng, index, seed):
         book.add(centre(upper(lang.contents, locale)), "contents")
         book.blank(1)
         if titles:
-            entries = [n if rng.random() < 0.5 else title_case(n.lower(), locale) for n in names]
+            # The list writes the titles as they stand or in title case, the same way throughout.
+            as_is = rng.random() < 0.5
+            entries = [n if as_is else title_case(n.lower(), locale) for n in names]
         else:
             entries = [family.heading(numbers[k]) + ("　" if cjk else ". ") + names[k]
                        for k in range(count)]
