@@ -1,16 +1,18 @@
 #!/usr/bin/python3
 """Writes seeded test books for whole-book mode, each with a truth file the checker reads.
 
-usage: make_books.py --seed N --out DIR [--count K]
+usage: make_books.py --seed N --out DIR [--count K] [--kind K,...] [--language L,...]
+                     [--feature F,...]
 
-The same seed always gives the same books. Each book is DIR/book_NNNN.txt (UTF-8, LF) beside
+The same seed always gives the same books; the filters keep the first K books that match,
+numbered as without them, so that book_0042 of a seed is always the same book. Each book is DIR/book_NNNN.txt (UTF-8, LF) beside
 DIR/book_NNNN.json:
 
   file, seed, kind (how its chapters are headed: digits, roman, cardinal, ordinal, bare,
     invented, parts, titles, titles-contents), language (ISO 639-1 of the prose and headings),
   features (what else it holds: marks, wrapped, centred, italic, last-chapter, contents-front,
     contents-end, contents-misspelt, end-matter, in-text-mention, numbered-list,
-    title-numeral, part-names, titles-title-case),
+    title-numeral, part-names, titles-title-case, contents-unheaded, zero-digit),
   natural_answer (how many lines below its number line a chapter's name stands; 0 when the
     name is on the same line or chapters have no names),
   chapters: [{line, heading, name, number, part, first_text, last_text}] in reading order:
@@ -324,8 +326,13 @@ class Family:
     def heading(self, n):
         b = self.book
         if b.cjk:
-            return "第" + (spell(b.locale, "%spellout-cardinal", n)
-                          if self.style == "cardinal" else str(n)) + self.word
+            if self.style == "digit-wise":  # 第一○回: one sign per digit, ○ for the zero
+                number = "".join("○一二三四五六七八九"[int(d)] for d in str(n))
+            elif self.style == "cardinal":
+                number = spell(b.locale, "%spellout-cardinal", n)
+            else:
+                number = str(n)
+            return "第" + number + self.word
         if self.style == "ordinal":
             ordinal = spell(b.locale, b.lang.ord_rules[0], n)
             if b.lang.ordinal == "after-the":
@@ -356,9 +363,12 @@ def choose_kind(rng, code):
     return rng.choice(kinds)
 
 
-def write_book(rng, index, seed):
+def write_book(rng, index, seed, keep=lambda code, kind: True):
+    """The text and truth of one book; None when keep(language, kind) refuses it."""
     code = rng.choice(sorted(LANGUAGES))
     kind = choose_kind(rng, code)
+    if not keep(code, kind):
+        return None
     book = Book(rng, code)
     lang, locale, cjk = book.lang, book.locale, book.cjk
     count = rng.randint(20, 60)
@@ -402,6 +412,9 @@ def write_book(rng, index, seed):
         style = rng.choice(["digits", "cardinal"])
     else:
         style = kind
+    if code == "zh" and style == "cardinal" and rng.random() < 0.3:
+        style = "digit-wise"
+        book.features.add("zero-digit")
     word = lang.chapter_ord if style == "ordinal" else lang.chapter
     if cjk:
         word = rng.choice(["章", "回"]) if code == "zh" else "章"
@@ -506,8 +519,11 @@ def write_book(rng, index, seed):
     def write_contents(where):
         nonlocal misspelt
         book.blank(3)
-        book.add(centre(upper(lang.contents, locale)), "contents")
-        book.blank(1)
+        if titles and rng.random() < 0.25:
+            book.features.add("contents-unheaded")  # a list known by its shape alone
+        else:
+            book.add(centre(upper(lang.contents, locale)), "contents")
+            book.blank(1)
         if titles:
             # The list writes the titles as they stand or in title case, the same way throughout.
             as_is = rng.random() < 0.5
@@ -564,8 +580,12 @@ def write_book(rng, index, seed):
                 book.features.add("in-text-mention")
             prose += book.paragraph(inserted)
             if k in listed and p == 1:
-                for item in range(1, rng.randint(4, 7)):
+                # Rules or steps: one line each, or a paragraph each with a blank between.
+                spaced = rng.random() < 0.5
+                for item in range(1, rng.randint(4, 9 if spaced else 7)):
                     book.add(f"{item}. {book.sentence()}", "numbered list")
+                    if spaced:
+                        book.paragraph()
                 book.blank(1)
                 book.features.add("numbered-list")
         if k in marked:
@@ -633,18 +653,41 @@ def main():
     parser.add_argument("--seed", type=int, required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--count", type=int, default=50)
+    parser.add_argument("--kind", help="only books of these kinds (comma-separated)")
+    parser.add_argument("--language", help="only books in these languages (comma-separated)")
+    parser.add_argument("--feature", help="only books with one of these features")
     args = parser.parse_args()
+    wanted = {name: set(value.split(",")) for name, value in
+              (("kind", args.kind), ("language", args.language), ("features", args.feature))
+              if value}
+    if args.language and not wanted["language"] <= set(LANGUAGES):
+        parser.error(f"languages: {', '.join(sorted(LANGUAGES))}")
     out = pathlib.Path(args.out)
     out.mkdir(parents=True, exist_ok=True)
-    for index in range(1, args.count + 1):
-        # A generator per book: book 7 of a seed is the same whatever --count is.
+    written = 0
+
+    def keep(code, kind):
+        return (code in wanted.get("language", [code]) and
+                any(k.startswith(kind) for k in wanted.get("kind", [kind])))
+
+    for index in range(1, max(args.count, 5000) + 1):  # some filters match no book at all
+        if written == args.count:
+            break
+        # A generator per book: book 7 of a seed is the same whatever --count or filter.
         rng = random.Random(f"{args.seed}/{index}")
-        text, truth = write_book(rng, index, args.seed)
+        made = write_book(rng, index, args.seed, keep)
+        if made is None:
+            continue
+        text, truth = made
         check_truth(text, truth)
+        if any(not set(truth[k] if k == "features" else [truth[k]]) & v
+               for k, v in wanted.items()):
+            continue
         (out / truth["file"]).write_text(text, encoding="utf-8")
         (out / truth["file"].replace(".txt", ".json")).write_text(
             json.dumps(truth, ensure_ascii=False, indent=1) + "\n", encoding="utf-8")
-    print(f"{args.count} books in {out}")
+        written += 1
+    print(f"{written} books in {out}")
 
 
 if __name__ == "__main__":
