@@ -64,7 +64,9 @@ def first_difference(truth, parts, pages, suggested):
     chapters = [p for p in pages if p[0] not in ("FrontMatter", "BackMatter")]
     want = [c["heading"] for c in truth["chapters"]]
     got = [p[1] for p in chapters]
-    for op, w1, w2, g1, g2 in difflib.SequenceMatcher(None, want, got, autojunk=False).get_opcodes():
+    matcher = difflib.SequenceMatcher(None, want, got, autojunk=False)
+    found = sum(block.size for block in matcher.get_matching_blocks())
+    for op, w1, w2, g1, g2 in matcher.get_opcodes():
         if op == "equal":
             continue
         if op in ("replace", "delete"):
@@ -73,7 +75,7 @@ def first_difference(truth, parts, pages, suggested):
             if w2 - w1 > 1:
                 missing = f"{w2 - w1} chapters from {missing}"
             if op == "delete":
-                return f"{missing} not found ({len(got)} of {len(want)} found)"
+                return f"{missing} not found ({found} of {len(want)} found)"
             return f"{missing} not found; '{short(got[g1])}' instead"
         where = (f"before chapter {w1 + 1} (line {truth['chapters'][w1]['line']})"
                  if w1 < len(want) else "after the last chapter")

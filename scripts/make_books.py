@@ -438,6 +438,7 @@ def write_book(rng, index, seed, keep=lambda code, kind: True):
     italic = (not cjk and kind in ("ordinal", "cardinal", "invented") and not names_on_line
               and rng.random() < 0.3)
     last_chapter = code == "en" and style == "ordinal" and rng.random() < 0.5
+    period = not names_on_line and not italic and not cjk and rng.random() < 0.4  # XII.
 
     # Parts over chapters.
     part_count = rng.randint(2, 5) if kind == "parts" or (titles and rng.random() < 0.3) else 0
@@ -489,6 +490,8 @@ def write_book(rng, index, seed, keep=lambda code, kind: True):
             text = upper(rng.choice(LAST_CHAPTER), locale) if capitals else rng.choice(LAST_CHAPTER)
         else:
             text = family.heading(numbers[k])
+        if period:
+            text += "."
         if k in marked:
             text += rng.choice(MARKS)
             book.features.add("marks")
