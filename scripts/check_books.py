@@ -1,19 +1,21 @@
 #!/usr/bin/env python3
 """Measures whole-book mode on the books make_books.py writes: how many it splits exactly.
 
-usage: check_books.py DIR [--converter PATH] [--timeout SECONDS] [--jobs N] [--json FILE]
+usage: check_books.py DIR|BOOK... [--converter PATH] [--timeout SECONDS] [--jobs N]
+                      [--json FILE]
 
-For each DIR/*.json truth file, runs the converter on its book with
-`--whole-book --list --answer auto` and, when the list is right, once more writing the pages
-(`--whole-book --answer auto --output TMP`) to see that each chapter page holds its own text.
-A book is split exactly when the chapter pages are the book's chapters, in order, each with
-its heading line and its name at the natural answer, with no other page than the front and back
-matter; the parts are its parts; the suggested answer is the natural answer; and each chapter
-page holds the first and last prose line of its chapter, and no end matter.
+For each DIR/*.json truth file (or each BOOK.txt given, its BOOK.json beside it), runs the
+converter on its book with `--whole-book --list --answer auto` and, when the list is right,
+once more writing the pages (`--whole-book --answer auto --output TMP`) to see that each chapter
+page holds its own text. A book is split exactly when the chapter pages are the book's
+chapters, in order, each with its heading line and its name at the natural answer, with no
+other page than the front and back matter; the parts are its parts; the suggested answer is the
+natural answer; and each chapter page holds the first and last prose line of its chapter, and
+the last one no end matter.
 
-Prints a Markdown table by kind and by language, then the failing books with the first
-difference each; --json writes every book's result for comparing two builds. It measures:
-it exits 0 unless the converter crashed or hung (then 1) or is missing (2).
+Prints Markdown tables by kind, by language and by feature, then the failing books with the
+first difference each; --json writes every book's result, for comparing two builds. It
+measures: it exits 0 unless the converter crashed or hung (then 1) or is missing (2).
 """
 import argparse
 import collections
@@ -172,7 +174,8 @@ def table(results, key, title):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("dir")
+    parser.add_argument("books", nargs="+", metavar="DIR",
+                        help="a folder of generated books, or single books (.txt or .json)")
     parser.add_argument("--converter", default=default_converter())
     parser.add_argument("--timeout", type=float, default=60)
     parser.add_argument("--jobs", type=int, default=2)
@@ -182,10 +185,14 @@ def main():
         print(f"check_books.py: no converter at {args.converter} (see --converter)",
               file=sys.stderr)
         return 2
-    truths = sorted(pathlib.Path(args.dir).glob("*.json"))
-    if not truths:
-        print(f"no truth files in {args.dir}", file=sys.stderr)
-        return 0
+    truths = []
+    for given in map(pathlib.Path, args.books):
+        truths += sorted(given.glob("*.json")) if given.is_dir() else [given.with_suffix(".json")]
+    missing = [t for t in truths if not t.is_file()]
+    if missing or not truths:
+        print(f"check_books.py: no truth file {missing[0] if missing else 'in ' + args.books[0]}",
+              file=sys.stderr)
+        return 2
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         results = list(pool.map(lambda p: check(p, args.converter, args.timeout), truths))
     if args.json:
