@@ -9,10 +9,10 @@ numbered as without them, so that book_0042 of a seed is always the same book. E
 DIR/book_NNNN.json:
 
   file, seed, kind (how its chapters are headed: digits, roman, cardinal, ordinal, bare,
-    invented, parts, titles, titles-contents), language (ISO 639-1 of the prose and headings),
+    invented, letters, parts, titles, titles-contents), language (ISO 639-1 of the prose and headings),
   features (what else it holds: marks, wrapped, centred, italic, last-chapter, contents-front,
     contents-end, contents-misspelt, end-matter, in-text-mention, numbered-list,
-    title-numeral, part-names, titles-title-case, contents-unheaded, zero-digit),
+    title-numeral, part-names, titles-title-case, contents-unheaded, zero-digit, journal),
   natural_answer (how many lines below its number line a chapter's name stands; 0 when the
     name is on the same line or chapters have no names),
   chapters: [{line, heading, name, number, part, first_text, last_text}] in reading order:
@@ -199,6 +199,12 @@ LANGUAGES = {
                "窓 聞いた 言った 野原 行った そして"),
 }
 CJK = ("zh", "ja")
+# Letters, the last followed by a long journal without headings that belongs to it.
+LETTER = {"en": "Letter", "de": "Brief", "fr": "Lettre", "es": "Carta", "it": "Lettera",
+          "pt": "Carta", "nl": "Brief", "sv": "Brev", "da": "Brev", "nb": "Brev", "fi": "Kirje",
+          "hu": "Levél", "pl": "List", "cs": "Dopis", "ru": "Письмо", "uk": "Лист",
+          "tr": "Mektup", "hr": "Pismo", "et": "Kiri", "lt": "Laiškas", "eo": "Letero",
+          "id": "Surat", "la": "Epistula"}
 INVENTED = ["ZORBLAT", "KREMPEL", "VASHTU", "MORGAX", "TALISK", "QUOBBE", "FENDRIL", "STYKKE"]
 MARKS = ["*", "(*)", " [1]", "†"]
 LAST_CHAPTER = ["Chapter the Last", "Last Chapter"]
@@ -267,12 +273,14 @@ class Book:
                 self.used.add(text)
                 return text
 
-    def paragraph(self, inserted=None):
+    def paragraph(self, inserted=None, lead=None):
         """Adds a paragraph wrapped as printed books are; returns its lines."""
         count = self.rng.randint(2, 5)
         sentences = [self.sentence() for _ in range(count)]
         if inserted:
             sentences[self.rng.randrange(count)] = self.sentence(inserted)
+        if lead:
+            sentences[0] = lead + sentences[0]
         width, sep = (34, "") if self.cjk else (70, " ")
         out, line = [], ""
         for token in (sentences if self.cjk else " ".join(sentences).split(" ")):
@@ -358,9 +366,25 @@ def choose_kind(rng, code):
         kinds.append("cardinal")
     if lang.ordinal:
         kinds += ["ordinal", "ordinal"]
+    if code in LETTER:
+        kinds.append("letters")
     if code in CJK:
         kinds = ["digits", "cardinal", "cardinal", "parts"]
     return rng.choice(kinds)
+
+
+def journal_dates(rng, locale, count):
+    """Dates in the language's own words, a few days apart: 3. Mai, 5. Mai..."""
+    where = icu.Locale(locale or "en")
+    pattern = icu.DateTimePatternGenerator.createInstance(where).getBestPattern("dMMMM")
+    form = icu.SimpleDateFormat(pattern, where)
+    day = icu.Calendar.createInstance(where)
+    day.set(1890, rng.randrange(12), rng.randint(1, 28))
+    dates = []
+    for _ in range(count):
+        dates.append(form.format(day.getTime()))
+        day.add(icu.Calendar.DATE, rng.randint(1, 4))
+    return dates
 
 
 def write_book(rng, index, seed, keep=lambda code, kind: True):
@@ -404,7 +428,7 @@ def write_book(rng, index, seed, keep=lambda code, kind: True):
         case = lambda t: upper(t[:1], locale) + t[1:]  # noqa: E731
     if kind == "parts" and not cjk:
         style = rng.choice(["digits", "roman", "roman"] + (["cardinal"] if lang.cardinal else []))
-    elif kind in ("bare", "invented"):
+    elif kind in ("bare", "invented", "letters"):
         style = rng.choice(["digits", "roman"])
         if kind == "invented" and lang.ordinal in ("before", "after") and rng.random() < 0.4:
             style = "ordinal"  # FØRSTE STYKKE: an ordinal before a word of no record
@@ -423,6 +447,8 @@ def write_book(rng, index, seed, keep=lambda code, kind: True):
         case = lambda t: upper(t, locale)  # noqa: E731
     if kind == "bare":
         word = None
+    if kind == "letters":
+        word = LETTER[code]
     family = Family(book, style, word, case, lang.numeral == "before" and kind != "invented")
 
     names = book.unique_names(count, rng.randint(2, 4) if titles else None)
@@ -591,6 +617,11 @@ def write_book(rng, index, seed, keep=lambda code, kind: True):
                         book.paragraph()
                 book.blank(1)
                 book.features.add("numbered-list")
+        if kind == "letters" and k == count - 1:
+            # The journal: long, dated paragraphs with no heading, in the last letter.
+            for date in journal_dates(rng, locale, rng.randint(count, 2 * count)):
+                prose += book.paragraph(lead=date.rstrip(".") + ". — ")
+            book.features.add("journal")
         if k in marked:
             mark = "[1]" if "[1]" in headings[k][0] else "*"
             prose.append(book.lines[book.add(f"{mark} {book.sentence()}") - 1])
