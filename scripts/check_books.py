@@ -82,6 +82,8 @@ def first_difference(truth, parts, pages, suggested):
         where = (f"before chapter {w1 + 1} (line {truth['chapters'][w1]['line']})"
                  if w1 < len(want) else "after the last chapter")
         return f"{g2 - g1} extra pages {where}, first '{short(got[g1])}'"
+    if suggested != truth["natural_answer"]:
+        return f"suggested answer {suggested}, natural answer {truth['natural_answer']}"
     for k, c in enumerate(truth["chapters"]):
         if c["name"] != chapters[k][2]:
             return (f"chapter {k + 1} (line {c['line']}): name '{short(chapters[k][2])}', "
@@ -91,8 +93,6 @@ def first_difference(truth, parts, pages, suggested):
         return (f"parts {[short(h, 30) for _, h in parts][:3]} found, "
                 f"not {[short(p['heading'], 30) for p in truth['parts']][:3]}"
                 f" ({len(parts)} against {len(want_parts)})")
-    if suggested != truth["natural_answer"]:
-        return f"suggested answer {suggested}, natural answer {truth['natural_answer']}"
     return None
 
 
