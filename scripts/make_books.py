@@ -540,7 +540,7 @@ def write_book(rng, index, seed, keep=lambda code, kind: True):
     # Contents list.
     contents = None
     if titles:
-        contents = rng.choice([None, "front", "front", "end"])
+        contents = rng.choice([None, None, "front", "front", "end"])
     elif rng.random() < 0.25:
         contents = "front"
     misspelt = None
