@@ -326,7 +326,7 @@ class Family:
 
     def __init__(self, book, style, word, case, num_before):
         self.book = book
-        self.style = style  # digits, roman, cardinal, ordinal
+        self.style = style  # digits, roman, cardinal, ordinal, digit-wise (Chinese)
         self.word = word  # None: the numeral stands alone
         self.case = case
         self.num_before = num_before
