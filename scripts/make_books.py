@@ -5,11 +5,12 @@ usage: make_books.py --seed N --out DIR [--count K] [--kind K,...] [--language L
                      [--feature F,...]
 
 The same seed always gives the same books; the filters keep the first K books that match,
-numbered as without them, so that book_0042 of a seed is always the same book. Each book is DIR/book_NNNN.txt (UTF-8, LF) beside
-DIR/book_NNNN.json:
+numbered as without them, so that book_0042 of a seed is always the same book. Each book is
+DIR/book_NNNN.txt (UTF-8, LF) beside DIR/book_NNNN.json:
 
   file, seed, kind (how its chapters are headed: digits, roman, cardinal, ordinal, bare,
-    invented, letters, parts, titles, titles-contents), language (ISO 639-1 of the prose and headings),
+    invented, letters, parts, titles, titles-contents), language (ISO 639-1 of the prose and
+    headings),
   features (what else it holds: marks, wrapped, centred, italic, last-chapter, contents-front,
     contents-end, contents-misspelt, end-matter, in-text-mention, numbered-list,
     title-numeral, part-names, titles-title-case, contents-unheaded, zero-digit, journal),
