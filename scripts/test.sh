@@ -9,7 +9,8 @@ export QT_QPA_PLATFORM=offscreen
 # runs the Nu Html Checker and epubcheck, foliate opens an EPUB under Xvfb (xdotool turns its
 # pages, xwd and netpbm save its screen), npm fetches the checker and axe-core.
 # npm comes from Debian unless the machine already has one (a Node.js that bundles it conflicts
-# with Debian's npm package).
+# with Debian's npm package). python3-icu spells the numbers in the generated books
+# (scripts/make_books.py).
 node_packages=()
 command -v npm >/dev/null || node_packages=(nodejs npm)
 bash scripts/setup.sh chromium clang-format default-jre-headless epubcheck foliate xvfb xauth \
