@@ -8,8 +8,8 @@ CHECK is one of
   html      the Nu Html Checker (vnu.jar): 0 errors and 0 warnings on every reading page and on
             the stylesheet, in one run over all books
   a11y      axe-core in headless Chromium: 0 violations on the contents page and the first
-            chapter page of each book
-  epub      epubcheck: 0 errors and 0 warnings on the EPUB of each book
+            chapter page of each book, all in one browser
+  epub      epubcheck: 0 errors and 0 warnings on the EPUB of each book, all in one Java
   foliate   opens the EPUB of the tests' example book in foliate under Xvfb and saves
             screenshots of its title page and its first chapter in BUILD_DIR/test-output; then
             opens the EPUB of every corpus book there is and saves a screenshot of each
@@ -25,6 +25,7 @@ import json
 import os
 import pathlib
 import re
+import select
 import shutil
 import subprocess
 import sys
@@ -124,110 +125,217 @@ def check_html(build, corpus, converter):
         return 1 if failed or errors or warnings else 0
 
 
-AXE_RUNNER = """<script src="axe.min.js"></script>
-<script>
-axe.run(document).then(function (result) {
-  document.documentElement.setAttribute('data-axe', JSON.stringify(result.violations.map(
-    function (v) { return {id: v.id, help: v.help, nodes: v.nodes.map(function (n) {
-      return n.target.join(' '); })}; })));
-}, function (error) { document.documentElement.setAttribute('data-axe', 'ERROR ' + error); });
-</script>
-"""
+class Browser:
+    """One headless Chromium for every page of a run, driven through its DevTools protocol on a
+    pipe (file descriptors 3 and 4 of the browser): starting Chromium costs more than checking a
+    page."""
+
+    def __init__(self, path, width=1280, height=900):
+        to_browser, self._to_browser = os.pipe()
+        self._from_browser, from_browser = os.pipe()
+
+        def give_pipes():
+            # Copied out of the way first: either end may already sit on 3 or 4.
+            reading, writing = os.dup(to_browser), os.dup(from_browser)
+            os.dup2(reading, 3)
+            os.dup2(writing, 4)
+
+        self._process = subprocess.Popen(
+            [path, "--headless", "--no-sandbox", "--disable-gpu", "--allow-file-access-from-files",
+             f"--window-size={width},{height}", "--remote-debugging-pipe", "about:blank"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            close_fds=False, preexec_fn=give_pipes)
+        os.close(to_browser)
+        os.close(from_browser)
+        self._next_id = 0
+        self._buffer = b""
+        self._events = []
+        target = self.call("Target.createTarget", url="about:blank")["targetId"]
+        self._session = self.call("Target.attachToTarget", targetId=target,
+                                  flatten=True)["sessionId"]
+        self.call("Page.enable", session=True)
+
+    def _message(self, deadline):
+        while b"\0" not in self._buffer:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self._from_browser], [], [], left)[0]:
+                raise TimeoutError("Chromium did not answer")
+            chunk = os.read(self._from_browser, 1 << 16)
+            if not chunk:
+                raise EOFError("Chromium ended")
+            self._buffer += chunk
+        message, self._buffer = self._buffer.split(b"\0", 1)
+        return json.loads(message)
+
+    def call(self, method, session=False, timeout=60, **params):
+        self._next_id += 1
+        request = {"id": self._next_id, "method": method, "params": params}
+        if session:
+            request["sessionId"] = self._session
+        os.write(self._to_browser, json.dumps(request).encode() + b"\0")
+        deadline = time.monotonic() + timeout
+        while True:
+            message = self._message(deadline)
+            if message.get("id") == self._next_id:
+                if "error" in message:
+                    raise RuntimeError(f"{method}: {message['error']}")
+                return message.get("result", {})
+            self._events.append(message)
+
+    def open(self, page, timeout=60):
+        """Loads a page and waits for its load event."""
+        self._events.clear()
+        self.call("Page.navigate", session=True, url=page.as_uri())
+        deadline = time.monotonic() + timeout
+        while not any(e.get("method") == "Page.loadEventFired" for e in self._events):
+            self._events.append(self._message(deadline))
+
+    def evaluate(self, expression, timeout=60):
+        result = self.call("Runtime.evaluate", session=True, timeout=timeout,
+                           expression=expression, awaitPromise=True, returnByValue=True)
+        if "exceptionDetails" in result:
+            raise RuntimeError(result["exceptionDetails"].get("text", "script error"))
+        return result["result"].get("value")
+
+    def close(self):
+        try:
+            self.call("Browser.close", timeout=10)
+        except (OSError, TimeoutError, EOFError, RuntimeError):
+            pass
+        try:
+            self._process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self._process.kill()
+            self._process.wait()
+        os.close(self._to_browser)
+        os.close(self._from_browser)
 
 
-def dump_dom(browser, page, width=1280, height=900, budget=10000):
-    run = subprocess.run(["timeout", "120", browser, "--headless", "--no-sandbox", "--disable-gpu",
-                          "--allow-file-access-from-files", f"--window-size={width},{height}",
-                          f"--virtual-time-budget={budget}", "--dump-dom", page.as_uri()],
-                         capture_output=True)
-    return run.stdout.decode(errors="replace") if run.returncode == 0 else None
+AXE_RUN = """axe.run(document).then(function (result) {
+  return JSON.stringify(result.violations.map(function (v) {
+    return {id: v.id, help: v.help, nodes: v.nodes.map(function (n) {
+      return n.target.join(' '); })}; }));
+})"""
 
 
 def check_a11y(build, corpus, converter):
     axe = build / "tools/node_modules/axe-core/axe.min.js"
     if not axe.is_file():
         skip(f"no axe.min.js (npm axe-core) under {build / 'tools'}")
-    browser = chromium()
-    with tempfile.TemporaryDirectory() as tmp:
-        root = pathlib.Path(tmp)
-        probe = root / "probe.html"
-        probe.write_text("<!doctype html><title>p</title><p>ready</p>")
-        if not (dump_dom(browser, probe) or "").count("ready"):
-            skip("Chromium does not start headless here")
-        failed = False
-        checked = 0
-        for book in books(corpus):
-            out = root / book.parent.name / book.stem
-            names = convert(converter, book, "reading", out)
-            if names is None:
-                failed = True
-                continue
-            shutil.copyfile(axe, out / "axe.min.js")
-            chapters = [n for n in names if re.fullmatch(r"Book\d+Chapter\d+\.html", n)]
-            for name in ["Contents.html"] + chapters[:1]:
-                page = out / name
-                text = page.read_text(encoding="utf-8")
-                checked_page = out / ("axe-" + name)
-                checked_page.write_text(text.replace("</body>", AXE_RUNNER + "</body>"),
-                                        encoding="utf-8")
-                dom = dump_dom(browser, checked_page) or ""
-                found = re.search(r'data-axe="([^"]*)"', dom)
-                label = f"{book.parent.name}/{book.stem} {name}"
-                if not found:
-                    print(f"FAIL {label}: axe gave no result")
+    path = chromium()
+    try:
+        browser = Browser(path)
+    except (OSError, TimeoutError, EOFError, RuntimeError) as error:
+        skip(f"Chromium does not start headless here ({error})")
+    axe_source = axe.read_text(encoding="utf-8")
+    failed = False
+    checked = 0
+    start = time.monotonic()
+    try:
+        with tempfile.TemporaryDirectory() as tmp:
+            root = pathlib.Path(tmp)
+            for book in books(corpus):
+                out = root / book.parent.name / book.stem
+                names = convert(converter, book, "reading", out)
+                if names is None:
                     failed = True
                     continue
-                result = html.unescape(found.group(1))
-                if result.startswith("ERROR"):
-                    print(f"FAIL {label}: {result}")
-                    failed = True
-                    continue
-                checked += 1
-                for violation in json.loads(result):
-                    failed = True
-                    print(f"FAIL {label}: {violation['id']}: {violation['help']} "
-                          f"({', '.join(violation['nodes'][:3])})")
-        print(f"axe-core: {checked} pages of {len(books(corpus))} books checked"
-              + (", violations above" if failed else ", 0 violations"))
-        return 1 if failed else 0
+                chapters = [n for n in names if re.fullmatch(r"Book\d+Chapter\d+\.html", n)]
+                for name in ["Contents.html"] + chapters[:1]:
+                    label = f"{book.parent.name}/{book.stem} {name}"
+                    try:
+                        browser.open(out / name)
+                        browser.evaluate(axe_source + "; true")
+                        violations = json.loads(browser.evaluate(AXE_RUN, timeout=120))
+                    except (OSError, TimeoutError, EOFError, RuntimeError, TypeError) as error:
+                        print(f"FAIL {label}: axe gave no result ({error})")
+                        failed = True
+                        continue
+                    checked += 1
+                    for violation in violations:
+                        failed = True
+                        print(f"FAIL {label}: {violation['id']}: {violation['help']} "
+                              f"({', '.join(violation['nodes'][:3])})")
+    finally:
+        browser.close()
+    print(f"axe-core: {checked} pages of {len(books(corpus))} books checked in one browser "
+          f"({time.monotonic() - start:.0f} s)" + (", violations above" if failed else
+                                                    ", 0 violations"))
+    return 1 if failed else 0
 
 
-def epubcheck_command():
-    for jar in ("/usr/share/java/epubcheck.jar",):
-        if pathlib.Path(jar).is_file():
-            return [java(), "-jar", jar]
-    skip("no epubcheck (Debian epubcheck) on this machine")
+EPUBCHECK_JAR = pathlib.Path("/usr/share/java/epubcheck.jar")
+
+# Checks every EPUB named in one Java: the JVM's start-up is most of a single check's time.
+EPUBCHECK_ALL = """
+public class EpubCheckAll {
+    public static void main(String[] books) {
+        System.setErr(System.out);
+        for (String book : books) {
+            System.out.println("== BOOK " + book);
+            int status = new com.adobe.epubcheck.tool.EpubChecker().run(new String[] {book});
+            System.out.println("== STATUS " + status);
+        }
+    }
+}
+"""
+
+
+def epubcheck_reports(epubs, root):
+    """{epub: (status, report)}: one Java for all where the Java can run a source file (the JDK's
+    compiler is there), else one per book."""
+    java_path = java()
+    runner = root / "EpubCheckAll.java"
+    runner.write_text(EPUBCHECK_ALL)
+    run = subprocess.run([java_path, "-cp", str(EPUBCHECK_JAR), str(runner)] +
+                         [str(e) for e in epubs], capture_output=True)
+    output = (run.stdout + run.stderr).decode(errors="replace")
+    parts = re.split(r"^== BOOK (.*)$", output, flags=re.M)
+    reports = {}
+    for name, body in zip(parts[1::2], parts[2::2]):
+        status = re.search(r"^== STATUS (-?\d+)$", body, re.M)
+        if status:
+            reports[pathlib.Path(name)] = (int(status.group(1)), body)
+    if len(reports) == len(epubs):
+        return reports, "one Java"
+    for epub in epubs:
+        single = subprocess.run([java_path, "-jar", str(EPUBCHECK_JAR), str(epub)],
+                                capture_output=True)
+        reports[epub] = (single.returncode, (single.stdout + single.stderr).decode(
+            errors="replace"))
+    return reports, "one Java per book"
 
 
 def check_epub(build, corpus, converter):
-    command = epubcheck_command()
+    if not EPUBCHECK_JAR.is_file():
+        skip("no epubcheck (Debian epubcheck) on this machine")
     failed = False
+    start = time.monotonic()
     with tempfile.TemporaryDirectory() as tmp:
         root = pathlib.Path(tmp)
-        count = 0
+        epubs = []
         for book in books(corpus):
             out = root / book.parent.name / book.stem
             names = convert(converter, book, "epub", out)
             if names is None:
                 failed = True
                 continue
-            epub = out / names[0]
-            run = subprocess.run(command + [str(epub)], capture_output=True)
-            report = (run.stdout + run.stderr).decode(errors="replace")
+            epubs.append(out / names[0])
+        reports, how = epubcheck_reports(epubs, root)
+        for epub in epubs:
+            status, report = reports[epub]
             summary = re.search(r"Messages: (\d+) fatals? / (\d+) errors? / (\d+) warnings?",
                                 report)
-            count += 1
-            clean = run.returncode == 0 and summary and summary.groups() == ("0", "0", "0")
-            status = "ok" if clean else "FAIL"
-            print(f"{status} {book.parent.name}/{book.stem}.epub "
-                  f"({epub.stat().st_size} bytes): "
+            clean = status == 0 and summary and summary.groups() == ("0", "0", "0")
+            label = f"{epub.parent.parent.name}/{epub.name}"
+            print(f"{'ok' if clean else 'FAIL'} {label} ({epub.stat().st_size} bytes): "
                   f"{summary.group(0) if summary else 'no summary'}")
             if not clean:
                 failed = True
                 print("\n".join(l for l in report.splitlines()
                                 if l.startswith(("ERROR", "WARNING", "FATAL")))[:3000])
-        print(f"epubcheck: {count} books" + (", problems above" if failed else
-                                              ", 0 errors, 0 warnings each"))
+        print(f"epubcheck: {len(epubs)} books in {how} ({time.monotonic() - start:.0f} s)" +
+              (", problems above" if failed else ", 0 errors, 0 warnings each"))
     return 1 if failed else 0
 
 
