@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "conversion/failure.h"
+#include "conversion/typography.h"
 #include "io/text.h"
 
 namespace bookloom {
@@ -206,6 +207,8 @@ PlanText::PlanText(const BookLines& book, const WholeBookPlan& plan) : book_(boo
     facts_.language = plan.language;
     // Chinese and Japanese books seldom name their language or head chapters in words.
     if (facts_.language.empty()) facts_.language = script_language_tag(utf8_text());
+    facts_.title = typeset_text(facts_.title, quote_style(facts_.language));
+    facts_.author = typeset_text(facts_.author, quote_style(facts_.language));
     // An e-text's header and closing licence are English whatever the book's language.
     if (!facts_.language.empty() && facts_.language != "en" &&
         !facts_.language.starts_with("en-")) {
@@ -247,10 +250,14 @@ std::string PlanText::utf8(std::string_view original) const {
     return to_utf8(original, book_.utf8);
 }
 
+std::string PlanText::typeset(std::string_view original) const {
+    return typeset_text(utf8(original), quote_style(facts_.language));
+}
+
 std::string PlanText::page_title(std::size_t k) const {
     const ChapterRecord& entry = plan_.pages[k];
-    std::string title = utf8(entry.heading);
-    if (!entry.name.empty()) title.append(" ").append(utf8(entry.name));
+    std::string title = typeset(entry.heading);
+    if (!entry.name.empty()) title.append(" ").append(typeset(entry.name));
     return title;
 }
 
@@ -273,13 +280,13 @@ struct PlanText::Block {
 void PlanText::write_page(PageSink& page, std::size_t k, const Markup& markup) const {
     const ChapterRecord& entry = plan_.pages[k];
     for (const std::size_t part : entry.part_lines) {
-        page.line({"<p class=\"part\">", escaped(trim_blanks(lines_[part])), "</p>"});
+        page.line({"<p class=\"part\">", escaped(typeset(trim_blanks(book_.lines[part]))), "</p>"});
     }
     if (entry.name.empty()) {
-        page.line({"<h1>", escaped(utf8(entry.heading)), "</h1>"});
+        page.line({"<h1>", escaped(typeset(entry.heading)), "</h1>"});
     } else {
-        page.line({"<h1><span class=\"number\">", escaped(utf8(entry.heading)),
-                   "</span> <span class=\"name\">", escaped(utf8(entry.name)), "</span></h1>"});
+        page.line({"<h1><span class=\"number\">", escaped(typeset(entry.heading)),
+                   "</span> <span class=\"name\">", escaped(typeset(entry.name)), "</span></h1>"});
     }
 
     const auto skipped = [&](std::size_t i) { return above_text(entry, i); };
@@ -297,6 +304,8 @@ void PlanText::write_page(PageSink& page, std::size_t k, const Markup& markup) c
         markup.xhtml ? "<div lang=\"en\" xml:lang=\"en\">" : "<div lang=\"en\">";
     bool in_english = english_end > entry.first;
     if (in_english) page.line(english_div);
+    const QuoteStyle quotes = quote_style(facts_.language);
+    const QuoteStyle english = quote_style("en");
     while (i < end) {
         if (in_english && i >= english_end) {
             page.line("</div>");
@@ -311,14 +320,14 @@ void PlanText::write_page(PageSink& page, std::size_t k, const Markup& markup) c
                !trim_spaces(book_.lines[block.end]).empty()) {
             ++block.end;
         }
-        write_block(page, k, block, markup, note_ids);
+        write_block(page, k, block, markup, in_english ? english : quotes, note_ids);
         i = block.end;
     }
     if (in_english) page.line("</div>");
 }
 
 void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, const Markup& markup,
-                           std::map<int, bool>& note_ids) const {
+                           const QuoteStyle& quotes, std::map<int, bool>& note_ids) const {
     const std::string_view first = trim_spaces(lines_[block.first]);
     const std::string_view last = trim_spaces(lines_[block.end - 1]);
     const std::string_view close = markup.xhtml ? "/>" : ">";
@@ -374,13 +383,14 @@ void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, co
     }
     text += '>';
     std::size_t next_emphasis = 0;
+    Typesetter typesetter(quotes);
     for (std::size_t i = block.first; i < block.end; ++i) {
         const std::string_view line = lines_[i];
         const std::string_view t = trim_spaces(line);
         for (std::size_t n = leading_spaces(line); n > 0; --n) text.append(kNoBreakSpace);
         std::size_t plain = 0;
         const auto flush = [&](std::size_t to) {
-            append_escaped(text, t.substr(plain, to - plain));
+            append_escaped(text, typesetter.typeset(t, plain, to));
         };
         for (std::size_t at = 0; at < t.size(); ++at) {
             if (t[at] == '_' && next_emphasis < emphasis.size() &&
@@ -429,7 +439,8 @@ void PlanText::write_contents_list(PageSink& page, std::string_view extension) c
         for (; open.size() > same; open.pop_back()) page.line("</ol></li>");
         for (; open.size() < chain.size(); open.push_back(chain[open.size()])) {
             const PageGroup& group = plan_.groups[static_cast<std::size_t>(chain[open.size()])];
-            page.line({"<li><span class=\"part-title\">", escaped(utf8(group.title)), "</span>"});
+            page.line(
+                {"<li><span class=\"part-title\">", escaped(typeset(group.title)), "</span>"});
             page.line("<ol>");
         }
         page.line(

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "conversion/page_sink.h"
+#include "conversion/typography.h"
 #include "conversion/whole_book.h"
 
 namespace bookloom {
@@ -15,7 +16,8 @@ namespace bookloom {
 // The text rules that reading pages and EPUB documents share, so both show a book the same way:
 // paragraphs from blank-line blocks, the classic short-line rule for kept breaks, leading blanks
 // as indentation, _word_ as emphasis, illustrations as figures, a lone line of stars as a scene
-// break, [12] footnote marks linked to their notes. The text is UTF-8 and escaped.
+// break, [12] footnote marks linked to their notes, typewriter quotes and dashes typeset in the
+// book's language. The text is UTF-8 and escaped.
 
 // How the two formats differ in their markup.
 struct Markup {
@@ -54,7 +56,9 @@ class PlanText {
     [[nodiscard]] std::string_view utf8_text() const;
     // A text of the plan (heading, name, part title) in UTF-8, not escaped.
     [[nodiscard]] std::string utf8(std::string_view original) const;
-    // The title of page k: its heading and name.
+    // A text of the plan in UTF-8 with its quotes and dashes typeset, not escaped.
+    [[nodiscard]] std::string typeset(std::string_view original) const;
+    // The title of page k: its heading and name, typeset.
     [[nodiscard]] std::string page_title(std::size_t k) const;
     // The contents as nested lists, parts (and their volumes) around their pages, each page
     // linked as its name plus `extension`.
@@ -65,7 +69,7 @@ class PlanText {
   private:
     struct Block;
     void write_block(PageSink& page, std::size_t k, const Block& block, const Markup& markup,
-                     std::map<int, bool>& note_ids) const;
+                     const QuoteStyle& quotes, std::map<int, bool>& note_ids) const;
     [[nodiscard]] std::string note_target(std::size_t k, int number, const Markup& markup) const;
 
     const BookLines& book_;
