@@ -13,6 +13,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "conversion/cover.h"
 #include "conversion/failure.h"
 #include "conversion/reading_text.h"
 #include "conversion/renderers.h"
@@ -258,6 +259,21 @@ struct EpubWriter {
             opf += "<dc:creator>" + escaped(facts.author) + "</dc:creator>\r\n";
         opf += "<dc:language>" + language() + "</dc:language>\r\n";
         opf += "<meta property=\"dcterms:modified\">" + std::string(kModified) + "</meta>\r\n";
+        opf += "<meta name=\"cover\" content=\"cover\"/>\r\n";
+        // What accessibility checkers and shops read: all of the book is text, in reading
+        // order, with headings and a contents list; the cover repeats the title and author.
+        opf +=
+            "<meta property=\"schema:accessMode\">textual</meta>\r\n"
+            "<meta property=\"schema:accessMode\">visual</meta>\r\n"
+            "<meta property=\"schema:accessModeSufficient\">textual</meta>\r\n"
+            "<meta property=\"schema:accessibilityFeature\">structuralNavigation</meta>\r\n"
+            "<meta property=\"schema:accessibilityFeature\">tableOfContents</meta>\r\n"
+            "<meta property=\"schema:accessibilityFeature\">readingOrder</meta>\r\n"
+            "<meta property=\"schema:accessibilityHazard\">none</meta>\r\n"
+            "<meta property=\"schema:accessibilitySummary\">The whole text of the book in "
+            "reading order, each chapter under its own heading, with a contents list; the cover "
+            "image shows only the title and author, which the title page gives as text."
+            "</meta>\r\n";
         opf += "</metadata>\r\n<manifest>\r\n";
         opf +=
             "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" "
@@ -266,6 +282,9 @@ struct EpubWriter {
             "<item id=\"title-page\" href=\"title.xhtml\" "
             "media-type=\"application/xhtml+xml\"/>\r\n";
         opf += "<item id=\"style\" href=\"bookloom.css\" media-type=\"text/css\"/>\r\n";
+        opf +=
+            "<item id=\"cover\" href=\"cover.svg\" media-type=\"image/svg+xml\" "
+            "properties=\"cover-image\"/>\r\n";
         if (!image.empty()) {
             opf += "<item id=\"background\" href=\"" + image + "\" media-type=\"" +
                    std::string(image_type(image)) + "\"/>\r\n";
@@ -348,6 +367,8 @@ struct EpubWriter {
         const auto sheet = archive.create("bookloom.css");
         sheet->put(reading_css(run.style, image));
         sheet->close();
+        archive.add(std::string(kFolder) + "cover.svg",
+                    cover_svg(text.facts().title, text.facts().author));
         write_package();
         write_title_page();
         write_navigation();
