@@ -6,7 +6,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "conversion/failure.h"
@@ -237,6 +239,39 @@ PlanText::PlanText(const BookLines& book, const WholeBookPlan& plan) : book_(boo
             if (pages.empty() || pages.back() != k) pages.push_back(k);
         }
     }
+    // The marks that link to a note, so that a note can link back to its first one.
+    for (std::size_t k = 0; k < plan.pages.size() && !notes_.empty(); ++k) {
+        const ChapterRecord& entry = plan.pages[k];
+        for (std::size_t i = entry.first; i < entry.end && i < count; ++i) {
+            if (above_text(entry, i)) continue;
+            const std::string_view t = trim_spaces(book.lines[i]);
+            const bool starts_block = i == entry.first || above_text(entry, i - 1) ||
+                                      trim_spaces(book.lines[i - 1]).empty();
+            for (std::size_t at = t.find('['); at != std::string_view::npos;
+                 at = t.find('[', at + 1)) {
+                if (starts_block && at == 0) continue;
+                const int number = note_mark(t, at).first;
+                const auto note = notes_.find(number);
+                if (number == 0 || note == notes_.end() || note->second.back() < k) continue;
+                auto& pages = references_[number];
+                if (pages.empty() || pages.back() != k) pages.push_back(k);
+            }
+        }
+    }
+}
+
+std::string PlanText::backlink_target(std::size_t k, int number, const Markup& markup) const {
+    const auto refs = references_.find(number);
+    const auto notes = notes_.find(number);
+    if (refs == references_.end() || notes == notes_.end()) return {};
+    // The marks that link here are those after the note's previous page and up to this one.
+    const auto here = std::lower_bound(notes->second.begin(), notes->second.end(), k);
+    const std::size_t after = here == notes->second.begin() ? 0 : *std::prev(here) + 1;
+    const auto first = std::lower_bound(refs->second.begin(), refs->second.end(), after);
+    if (first == refs->second.end() || *first > k) return {};
+    const std::string anchor = "#ref-" + std::to_string(number);
+    if (*first == k) return anchor;
+    return plan_.pages[*first].page + std::string(markup.page_suffix) + anchor;
 }
 
 std::string_view PlanText::utf8_text() const {
@@ -291,6 +326,7 @@ void PlanText::write_page(PageSink& page, std::size_t k, const Markup& markup) c
 
     const auto skipped = [&](std::size_t i) { return above_text(entry, i); };
     std::map<int, bool> note_ids;
+    std::set<int> ref_ids;  // the notes whose first mark on this page has its id
     std::size_t i = entry.first;
     const std::size_t end = std::min(entry.end, lines_.size());
     // The lines [first, english_end) are the e-text's own English header or licence.
@@ -320,14 +356,15 @@ void PlanText::write_page(PageSink& page, std::size_t k, const Markup& markup) c
                !trim_spaces(book_.lines[block.end]).empty()) {
             ++block.end;
         }
-        write_block(page, k, block, markup, in_english ? english : quotes, note_ids);
+        write_block(page, k, block, markup, in_english ? english : quotes, note_ids, ref_ids);
         i = block.end;
     }
     if (in_english) page.line("</div>");
 }
 
 void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, const Markup& markup,
-                           const QuoteStyle& quotes, std::map<int, bool>& note_ids) const {
+                           const QuoteStyle& quotes, std::map<int, bool>& note_ids,
+                           std::set<int>& ref_ids) const {
     const std::string_view first = trim_spaces(lines_[block.first]);
     const std::string_view last = trim_spaces(lines_[block.end - 1]);
     const std::string_view close = markup.xhtml ? "/>" : ">";
@@ -376,7 +413,7 @@ void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, co
     std::string text = "<p";
     const auto [label, label_end] = note_mark(first, 0);
     if (label != 0) {
-        text += " class=\"note\"";
+        text += markup.xhtml ? " class=\"note\" epub:type=\"footnote\"" : " class=\"note\"";
         if (note_ids.emplace(label, true).second) {
             text += " id=\"note-" + std::to_string(label) + "\"";
         }
@@ -399,13 +436,27 @@ void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, co
                 text += next_emphasis % 2 == 0 ? "<em>" : "</em>";
                 ++next_emphasis;
                 plain = at + 1;
-            } else if (t[at] == '[' && !(i == block.first && at == 0)) {
+            } else if (t[at] == '[' && i == block.first && at == 0) {
+                // A note's own mark leads back to the first mark that links to it.
+                if (label == 0) continue;
+                const std::string back = backlink_target(k, label, markup);
+                if (back.empty()) continue;
+                text += "<a class=\"backlink\" href=\"" + back + "\" role=\"doc-backlink\">";
+                append_escaped(text, t.substr(0, label_end));
+                text += "</a>";
+                plain = label_end;
+                at = label_end - 1;
+            } else if (t[at] == '[') {
                 const auto [number, end] = note_mark(t, at);
                 if (number == 0) continue;
                 const std::string target = note_target(k, number, markup);
                 if (target.empty()) continue;
                 flush(at);
-                text += "<a class=\"noteref\" href=\"" + target + "\">";
+                text += "<a class=\"noteref\" href=\"" + target + "\"";
+                if (ref_ids.insert(number).second)
+                    text += " id=\"ref-" + std::to_string(number) + "\"";
+                text += markup.xhtml ? " epub:type=\"noteref\" role=\"doc-noteref\">"
+                                     : " role=\"doc-noteref\">";
                 append_escaped(text, t.substr(at, end - at));
                 text += "</a>";
                 plain = end;

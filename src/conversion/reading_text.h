@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,8 +70,12 @@ class PlanText {
   private:
     struct Block;
     void write_block(PageSink& page, std::size_t k, const Block& block, const Markup& markup,
-                     const QuoteStyle& quotes, std::map<int, bool>& note_ids) const;
+                     const QuoteStyle& quotes, std::map<int, bool>& note_ids,
+                     std::set<int>& ref_ids) const;
     [[nodiscard]] std::string note_target(std::size_t k, int number, const Markup& markup) const;
+    // Where note `number` given on page k links back to: its first mark; empty when none.
+    [[nodiscard]] std::string backlink_target(std::size_t k, int number,
+                                              const Markup& markup) const;
 
     const BookLines& book_;
     const WholeBookPlan& plan_;
@@ -78,7 +83,8 @@ class PlanText {
     std::vector<std::string_view> lines_;  // the lines in UTF-8, as the book's lines
     double break_width_ = 0;
     BookFacts facts_;
-    std::map<int, std::vector<std::size_t>> notes_;  // note number -> pages that give it
+    std::map<int, std::vector<std::size_t>> notes_;       // note number -> pages that give it
+    std::map<int, std::vector<std::size_t>> references_;  // note number -> pages linking to it
     bool english_etext_ = false;  // a book not in English, with an e-text's English around it
     std::optional<std::size_t> start_marker_;  // the line that ends the e-text's header
 };
