@@ -219,10 +219,14 @@ TEST(ReadingText, RulesOfTheText) {
         {"a mark without a note stays text", {"In 1805 [3] " + prose}, "In 1805 [3] "},
         {"a mark with its note links to it",
          {"See this[7] " + prose, "", "[7] The note."},
-         "See this<a class=\"noteref\" href=\"#note-7\">[7]</a>"},
-        {"the note carries the anchor",
+         "See this<a class=\"noteref\" href=\"#note-7\" id=\"ref-7\" role=\"doc-noteref\">[7]</a>"},
+        {"the note carries the anchor and links back to the mark",
          {"See this[7] " + prose, "", "[7] The note."},
-         "<p class=\"note\" id=\"note-7\">[7] The note.</p>"},
+         "<p class=\"note\" id=\"note-7\"><a class=\"backlink\" href=\"#ref-7\" "
+         "role=\"doc-backlink\">[7]</a> The note.</p>"},
+        {"a note no mark links to has no link back",
+         {"[7] The note without its mark."},
+         "<p class=\"note\" id=\"note-7\">[7] The note without its mark.</p>"},
     };
     for (const auto& c : cases) {
         // Answer 0: the chapters have no names, so the first line of text is text.
