@@ -10,13 +10,15 @@ CHECK is one of
   a11y      axe-core in headless Chromium: 0 violations on the contents page and the first
             chapter page of each book, all in one browser
   epub      epubcheck: 0 errors and 0 warnings on the EPUB of each book, all in one Java
+  ace       the accessibility checker for EPUBs (Ace, npm @daisy/ace, in Debian's Chromium): no
+            problem in the EPUB of the tests' example book and of two corpus books
   foliate   opens the EPUB of the tests' example book in foliate under Xvfb and saves
             screenshots of its title page and its first chapter in BUILD_DIR/test-output; then
             opens the EPUB of every corpus book there is and saves a screenshot of each
 
 The books are the *.txt files of CORPUS_PARENT/corpus*/ (default: the folder "shared" beside the
-repository's folder). The tools are found where the test command installs them: vnu.jar and
-axe.min.js under BUILD_DIR/tools/node_modules, Java, epubcheck, Chromium, foliate and Xvfb from
+repository's folder). The tools are found where the test command installs them: vnu.jar,
+axe.min.js and Ace under BUILD_DIR/tools/node_modules, Java, epubcheck, Chromium, foliate and Xvfb from
 Debian. A check whose books or tool are missing, or whose tool does not start, is skipped: the
 script says why and exits 77. Exits 1 when a check finds a problem.
 """
@@ -339,6 +341,58 @@ def check_epub(build, corpus, converter):
     return 1 if failed else 0
 
 
+# A book of each kind for the accessibility checker of EPUBs, which takes about a minute a book:
+# the tests' example (notes, parts), a novel in chapters, a play.
+ACE_BOOKS = ("corpus/alice.txt", "corpus/romeo_and_juliet.txt")
+
+
+def check_ace(build, corpus, converter):
+    ace = build / "tools/node_modules/.bin/ace-puppeteer"
+    if not ace.is_file():
+        skip(f"no Ace (npm @daisy/ace) under {build / 'tools'}")
+    browser = chromium()
+    wanted = [HERE / "tests/data/formats/utf8/book.txt"]
+    wanted += [corpus / name for name in ACE_BOOKS if (corpus / name).is_file()]
+    failed = False
+    start = time.monotonic()
+    with tempfile.TemporaryDirectory() as tmp:
+        root = pathlib.Path(tmp)
+        for book in wanted:
+            out = root / book.parent.name / book.stem
+            names = convert(converter, book, "epub", out)
+            if names is None:
+                failed = True
+                continue
+            report = out / "ace"
+            run = subprocess.run(["timeout", "300", str(ace), "--silent", "--force", "--outdir",
+                                  str(report), str(out / names[0])], capture_output=True,
+                                 env=dict(os.environ, PUPPETEER_EXECUTABLE_PATH=browser,
+                                          HOME=str(root)))
+            label = f"{book.parent.name}/{book.stem}.epub"
+            if not (report / "report.json").is_file():
+                output = (run.stdout + run.stderr).decode(errors="replace")
+                if "Failed to launch" in output or "Could not find" in output:
+                    skip(f"Ace cannot start Chromium here: {output[-300:]}")
+                print(f"FAIL {label}: Ace wrote no report (exit {run.returncode}): "
+                      f"{output[-500:]}")
+                failed = True
+                continue
+            result = json.loads((report / "report.json").read_text(encoding="utf-8"))
+            problems = [f"{a['earl:testSubject']['url']}: {t['earl:test']['dct:title']}: "
+                        f"{t['earl:result'].get('dct:description', '')[:200]}"
+                        for a in result.get("assertions", [])
+                        for t in a.get("assertions", [])
+                        if t["earl:result"]["earl:outcome"] != "pass"]
+            print(f"{'ok' if not problems else 'FAIL'} {label}: Ace "
+                  f"{result['earl:result']['earl:outcome']}, {len(problems)} problems")
+            for problem in problems[:20]:
+                print(f"  {problem}")
+            failed = failed or bool(problems) or result["earl:result"]["earl:outcome"] != "pass"
+    print(f"Ace: {len(wanted)} EPUBs ({time.monotonic() - start:.0f} s)"
+          + (", problems above" if failed else ", all pass"))
+    return 1 if failed else 0
+
+
 def check_foliate(build, corpus, converter):
     tools = {name: shutil.which(name) for name in
              ("foliate", "xvfb-run", "xwd", "xwdtopnm", "pnmtopng", "xdotool")}
@@ -470,7 +524,7 @@ exit 0
 
 
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] not in ("html", "a11y", "epub", "foliate"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("html", "a11y", "epub", "ace", "foliate"):
         print(__doc__)
         return 2
     build = pathlib.Path(sys.argv[2]).resolve()
@@ -481,7 +535,7 @@ def main():
     if not converter.is_file():
         print(f"no {converter}: build first")
         return 1
-    checks = {"html": check_html, "a11y": check_a11y, "epub": check_epub,
+    checks = {"html": check_html, "a11y": check_a11y, "epub": check_epub, "ace": check_ace,
               "foliate": check_foliate}
     return checks[sys.argv[1]](build, corpus, converter)
 

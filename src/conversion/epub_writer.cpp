@@ -318,7 +318,7 @@ struct EpubWriter {
         const auto created = archive.create("nav.xhtml");
         PageSink& page = *created;
         head(page, "Contents");
-        page.line("<nav epub:type=\"toc\" id=\"toc\" class=\"contents\">");
+        page.line("<nav epub:type=\"toc\" role=\"doc-toc\" id=\"toc\" class=\"contents\">");
         page.line("<h1>Contents</h1>");
         text.write_contents_list(page, ".xhtml");
         page.line("</nav>");
@@ -348,7 +348,9 @@ struct EpubWriter {
         const std::string_view kind = entry.kind == PageKind::FrontMatter  ? "frontmatter"
                                       : entry.kind == PageKind::BackMatter ? "backmatter"
                                                                            : "chapter";
-        page.line({"<section epub:type=\"", kind, "\">"});
+        // Checkers want the ARIA role that matches a chapter's epub:type; the others have none.
+        page.line({"<section epub:type=\"", kind,
+                   entry.kind == PageKind::Chapter ? "\" role=\"doc-chapter\">" : "\">"});
         step = 6;
         text.write_page(page, k, kXhtml);
         page.line("</section>");

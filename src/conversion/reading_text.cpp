@@ -413,7 +413,8 @@ void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, co
     std::string text = "<p";
     const auto [label, label_end] = note_mark(first, 0);
     if (label != 0) {
-        text += markup.xhtml ? " class=\"note\" epub:type=\"footnote\"" : " class=\"note\"";
+        text += markup.xhtml ? " class=\"note\" epub:type=\"footnote\" role=\"doc-footnote\""
+                             : " class=\"note\"";
         if (note_ids.emplace(label, true).second) {
             text += " id=\"note-" + std::to_string(label) + "\"";
         }
