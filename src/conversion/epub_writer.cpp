@@ -9,13 +9,12 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "conversion/failure.h"
 #include "conversion/reading_text.h"
 #include "conversion/renderers.h"
+#include "io/image_file.h"
 #include "style/reading_css.h"
 
 namespace bookloom {
@@ -154,19 +153,6 @@ std::string text_uuid(std::string_view text) {
     return uuid;
 }
 
-// The media type of an image an EPUB reader must show; empty for other files.
-std::string_view image_type(std::string_view name) {
-    const std::size_t dot = name.find_last_of('.');
-    std::string ext(dot == std::string_view::npos ? "" : name.substr(dot + 1));
-    for (auto& c : ext) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-    if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
-    if (ext == "png") return "image/png";
-    if (ext == "gif") return "image/gif";
-    if (ext == "svg") return "image/svg+xml";
-    if (ext == "webp") return "image/webp";
-    return {};
-}
-
 // An entry name that every reader accepts.
 std::string safe_name(std::string_view path) {
     const std::size_t slash = path.find_last_of('/');
@@ -177,19 +163,6 @@ std::string safe_name(std::string_view path) {
         if (!plain) c = '_';
     }
     return name;
-}
-
-std::string read_image(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    if (in) bytes << in.rdbuf();
-    if (!in || in.bad()) {
-        const std::string why = errno != 0 ? std::strerror(errno) : "it cannot be read";
-        throw ConversionFailure(FailureKind::CannotOpenFile, "The background image \"" + path +
-                                                                 "\" cannot be read: " + why +
-                                                                 "; no book was written.");
-    }
-    return bytes.str();
 }
 
 struct EpubWriter {
@@ -206,11 +179,11 @@ struct EpubWriter {
         : run(run_), book(book_), plan(plan_), text(book_, plan_), archive(archive_) {}
 
     [[nodiscard]] std::string language() const {
-        return text.facts().language.empty() ? "und" : text.facts().language;
+        return text.facts().language.empty() ? "und" : escaped(text.facts().language);
     }
 
     void head(PageSink& page, std::string_view title) const {
-        const std::string& language = text.facts().language;
+        const std::string language = escaped(text.facts().language);
         page.line("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
         page.line("<!DOCTYPE html>");
         std::string open =
@@ -268,7 +241,7 @@ struct EpubWriter {
         opf += "<item id=\"style\" href=\"bookloom.css\" media-type=\"text/css\"/>\r\n";
         if (!image.empty()) {
             opf += "<item id=\"background\" href=\"" + image + "\" media-type=\"" +
-                   std::string(image_type(image)) + "\"/>\r\n";
+                   std::string(image_media_type(image)) + "\"/>\r\n";
         }
         for (const auto& entry : plan.pages) {
             opf += "<item id=\"" + entry.page + "\" href=\"" + entry.page +
@@ -339,11 +312,17 @@ struct EpubWriter {
 
     void write_all() {
         write_fixed_entries();
-        if (!run.style.BackgroundImage.empty() && !image_type(run.style.BackgroundImage).empty()) {
+        if (!run.style.BackgroundImage.empty()) {
             const std::string& name = run.style.BackgroundImage;
-            const std::string path = name.starts_with('/') ? name : run.book_path(name);
             image = "images/" + safe_name(name);
-            archive.add(std::string(kFolder) + image, read_image(path));
+            const std::string path = background_image_path(name, run.folder);
+            auto read = read_image_file(path);
+            if (!read) {
+                throw ConversionFailure(FailureKind::CannotOpenFile,
+                                        "The background image \"" + path + "\" cannot be read: " +
+                                            read.error().reason + "; no book was written.");
+            }
+            archive.add(std::string(kFolder) + image, std::move(read->bytes));
         }
         const auto sheet = archive.create("bookloom.css");
         sheet->put(reading_css(run.style, image));

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "conversion/failure.h"
+#include "io/language_tag.h"
 #include "io/text.h"
 
 namespace bookloom {
@@ -76,6 +77,24 @@ bool is_start_marker(std::string_view t) {
     if (!t.starts_with("***")) return false;
     t = trim_blanks(t.substr(3));
     return t.size() >= 8 && equal_nocase(t.substr(0, 8), "START OF");
+}
+
+// The length of the character at text[n] when it is one XML 1.0 forbids or pages must not hold:
+// a noncharacter (U+FDD0-U+FDEF, U+FFFE and U+FFFF of every plane) or a surrogate, which
+// windows-1252 text or a careless encoder may leave; 0 for any other.
+std::size_t forbidden_in_xml(std::string_view text, std::size_t n) {
+    const auto at = [&](std::size_t k) {
+        return n + k < text.size() ? static_cast<unsigned char>(text[n + k]) : 0u;
+    };
+    const unsigned c = at(0);
+    if (c == 0xEF && at(1) == 0xB7 && at(2) >= 0x90 && at(2) <= 0xAF) return 3;
+    if (c == 0xEF && at(1) == 0xBF && (at(2) == 0xBE || at(2) == 0xBF)) return 3;
+    if (c == 0xED && at(1) >= 0xA0 && at(1) <= 0xBF && at(2) >= 0x80 && at(2) <= 0xBF) return 3;
+    if (c >= 0xF0 && c <= 0xF4 && (at(1) & 0x0F) == 0x0F && at(1) >= 0x80 && at(2) == 0xBF &&
+        (at(3) == 0xBE || at(3) == 0xBF)) {
+        return 4;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -152,6 +171,9 @@ void append_escaped(std::string& out, std::string_view text) {
                    static_cast<unsigned char>(text[n + 1]) >= 0x80) {
             with = kReplacement;  // a C1 control character
             width = 2;
+        } else if (const std::size_t length = forbidden_in_xml(text, n); length > 0) {
+            with = kReplacement;
+            width = length;
         } else {
             continue;
         }
@@ -204,6 +226,8 @@ PlanText::PlanText(const BookLines& book, const WholeBookPlan& plan) : book_(boo
         if (!by.empty()) facts_.author = by;
     }
     facts_.language = plan.language;
+    // A tag as the book wrote it may be malformed ("en-"), which no page or package may carry.
+    if (!is_well_formed_language_tag(facts_.language)) facts_.language.clear();
     // Chinese and Japanese books seldom name their language or head chapters in words.
     if (facts_.language.empty()) facts_.language = script_language_tag(utf8_text());
     // An e-text's header and closing licence are English whatever the book's language.
@@ -327,8 +351,12 @@ void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, co
         page.line({"<hr class=\"scene\"", close});
         return;
     }
-    if (first.size() >= 13 && equal_nocase(first.substr(0, 13), "[Illustration") &&
-        last.ends_with(']')) {
+    // "[Illustration]", "[Illustration: caption]"; "[Illustrations by ...]" is a line of text.
+    const bool illustration = first.size() >= 13 &&
+                              equal_nocase(first.substr(0, 13), "[Illustration") &&
+                              (first.size() == 13 || std::string_view(":] \t.").find(first[13]) !=
+                                                         std::string_view::npos);
+    if (illustration && last.ends_with(']')) {
         std::string caption;
         for (std::size_t i = block.first; i < block.end; ++i) {
             if (!caption.empty()) caption += ' ';
