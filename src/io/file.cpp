@@ -221,7 +221,8 @@ AtomicFile::AtomicFile(OutputFolder& folder, std::string name, ReplaceOptions op
     : folder_(&folder), name_(std::move(name)), options_(std::move(options)) {
     own_temporary_ = options_.temporary.empty();
     if (own_temporary_) {
-        options_.temporary = fitted_name(temporary_prefix(), name_, longest_name(folder.fd()));
+        if (folder.longest_name == 0) folder.longest_name = longest_name(folder.fd());
+        options_.temporary = fitted_name(temporary_prefix(), name_, folder.longest_name);
     }
 }
 

@@ -122,6 +122,8 @@ class OutputFolder {
     bool exchange = true;
     // Whether temporaries left by a run that was killed were looked for in this run.
     bool swept = false;
+    // The longest name a file may have here; learnt from the first temporary, 0 until then.
+    std::size_t longest_name = 0;
 
   private:
     OutputFolder(FileDescriptor fd, std::string path, Credentials self)
