@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "conversion/conversion.h"
+#include "io/file.h"
 #include "style/settings.h"
 #include "style/settings_location.h"
 #include "version.h"
@@ -422,16 +423,77 @@ std::optional<std::string> stem_not_plain(const std::vector<Job>& jobs, bool bat
     return std::nullopt;
 }
 
-// Two books writing into one folder would overwrite each other's pages.
-std::optional<std::string> shared_folder(const std::vector<Job>& jobs) {
+// The EPUB a book's run writes: NAME.epub for a book NAME.txt.
+std::string epub_name(const Job& job) {
+    const std::string& file = job.file_name;
+    const std::size_t dot = file.find_last_of('.');
+    const std::string stem = dot == 0 || dot == std::string::npos ? file : file.substr(0, dot);
+    return stem + ".epub";
+}
+
+// Two books writing into one folder would overwrite each other's pages; EPUBs clash only when
+// their names do.
+std::optional<std::string> shared_folder(const std::vector<Job>& jobs, bool epub) {
     std::map<std::string, const Job*> taken;
     for (const auto& job : jobs) {
-        const auto [at, added] = taken.emplace(resolved(job.pages), &job);
+        const std::string key = resolved(job.pages) + (epub ? "/" + epub_name(job) : "");
+        const auto [at, added] = taken.emplace(key, &job);
         if (added) continue;
+        if (epub) {
+            return "the books \"" + at->second->path + "\" and \"" + job.path +
+                   "\" would both be written as \"" + epub_name(job) + "\" in the folder \"" +
+                   job.pages +
+                   "\"; nothing was converted. Rename one of them, or use --output DIR.";
+        }
         return "the books \"" + at->second->path + "\" and \"" + job.path +
                "\" would both write their pages into the folder \"" + job.pages +
                "\"; nothing was converted. Give each book a folder of its own, or use --output "
                "DIR to write each into DIR/NAME.";
+    }
+    return std::nullopt;
+}
+
+// Each book of a batch with --output has its folder DIR/NAME. Where the file system ignores
+// letter case (FAT, exFAT, NTFS), "Tale" and "tale" are one folder, which no name comparison
+// shows: the folders are made, then compared by what they are (device and inode) and by whether
+// each name stands in DIR as written (some FUSE file systems give no lasting inode numbers).
+// Folders made here are removed again when two books would share one.
+std::optional<std::string> folders_clash(const std::vector<Job>& jobs) {
+    std::vector<std::string> made;
+    const auto undo = [&] {
+        std::error_code ignored;
+        for (auto at = made.rbegin(); at != made.rend(); ++at) fs::remove(*at, ignored);
+    };
+    for (const auto& job : jobs) {
+        if (!job.own_output || job.stem.empty()) continue;
+        std::error_code error;
+        if (fs::create_directories(job.pages, error)) made.push_back(job.pages);
+    }
+    std::map<std::pair<dev_t, ino_t>, const Job*> seen;
+    std::map<std::string, std::vector<std::string>> listings;  // DIR -> names in it
+    for (const auto& job : jobs) {
+        if (!job.own_output || job.stem.empty()) continue;
+        const auto identity = identity_of(job.pages);
+        if (!identity) continue;  // the book's own run says why
+        const auto [at, added] = seen.emplace(std::pair{identity->device, identity->inode}, &job);
+        const fs::path parent = fs::path(job.pages).parent_path();
+        std::error_code error;
+        auto [names, listed_now] = listings.try_emplace(parent.string());
+        if (listed_now) {
+            for (const auto& item : fs::directory_iterator(parent, error)) {
+                names->second.push_back(item.path().filename().string());
+            }
+        }
+        const bool listed = error || std::find(names->second.begin(), names->second.end(),
+                                               job.stem) != names->second.end();
+        if (added && listed) continue;
+        undo();
+        const std::string other =
+            added ? std::string("another book") : "\"" + at->second->path + "\"";
+        return "the book \"" + job.path + "\" and " + other +
+               " would write into one folder, as this file system does not tell \"" + job.stem +
+               "\" from a name that differs only in letter case; nothing was converted. Rename "
+               "one of the books, or convert it alone with --output DIR.";
     }
     return std::nullopt;
 }
@@ -510,7 +572,25 @@ int run(int argc, char** argv) {
         return kBadUsage;
     }
     if (!options.list) {
-        if (const auto clash = shared_folder(jobs)) {
+        if (const auto clash = shared_folder(jobs, options.format == OutputFormat::Epub)) {
+            std::cerr << "bookloom-convert: " << *clash << '\n';
+            return kBadUsage;
+        }
+    }
+
+    // The background image goes with reading pages and EPUB: one that cannot be used stops the
+    // batch before any book is written.
+    if (options.format != OutputFormat::Pages && !options.list) {
+        for (const auto& job : jobs) {
+            if (const auto problem = background_image_problem(style, job.folder)) {
+                std::cerr << "bookloom-convert: " << *problem << " Nothing was converted.\n";
+                return kBadUsage;
+            }
+        }
+    }
+
+    if (!options.list && jobs.size() > 1) {
+        if (const auto clash = folders_clash(jobs)) {
             std::cerr << "bookloom-convert: " << *clash << '\n';
             return kBadUsage;
         }

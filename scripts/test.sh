@@ -39,5 +39,8 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== all tests"
 ctest --test-dir build -j"$(nproc)" --output-on-failure
 
+echo "== file systems: FAT, exFAT, NTFS through FUSE, ext4, tmpfs, overlay"
+bash scripts/filesystems_test.sh build
+
 echo "== fuzz targets, briefly (scripts/fuzz.sh SECONDS for longer runs)"
 bash scripts/fuzz.sh 20

@@ -7,6 +7,7 @@
 #include "conversion/failure.h"
 #include "conversion/line_reader.h"
 #include "conversion/renderers.h"
+#include "io/image_file.h"
 
 namespace bookloom {
 namespace {
@@ -56,6 +57,23 @@ RunResult run_conversion(Book& book, const PageStyle& style, FrontEnd& ui, std::
     return run_conversion(book, style, ui, std::move(folder), file_name, options);
 }
 
+std::string background_image_path(std::string_view image, const std::string& folder) {
+    if (image.starts_with('/') || folder.empty()) return std::string(image);
+    std::string path = folder;
+    if (path.back() != '/') path.push_back('/');
+    return path.append(image);
+}
+
+std::optional<std::string> background_image_problem(const PageStyle& style,
+                                                    const std::string& folder) {
+    if (style.BackgroundImage.empty()) return std::nullopt;
+    const std::string path = background_image_path(style.BackgroundImage, folder);
+    if (const auto problem = check_image_file(path)) {
+        return "The background image \"" + path + "\" cannot be used: " + problem->reason + ".";
+    }
+    return std::nullopt;
+}
+
 void forget_after_convert(PageStyle& style) {
     // The image is cleared from the stored values only; the composed body tag keeps it.
     style.BackgroundImage.clear();
@@ -78,6 +96,14 @@ RunResult run_conversion(Book& book, const PageStyle& style, FrontEnd& ui, std::
             throw ConversionFailure(FailureKind::NoFileSelected, "No file is selected.");
         }
         run.pages().keep_book(run.book_path(file_name));
+        // Reading pages link the background image and an EPUB carries it: one that cannot be
+        // used fails the run before the book is read or anything is written.
+        if (options.format != OutputFormat::Pages && options.scope == RunScope::Convert) {
+            if (const auto problem = background_image_problem(style, run.folder)) {
+                throw ConversionFailure(FailureKind::CannotOpenFile,
+                                        *problem + " Nothing was written.");
+            }
+        }
         FileBytes bytes = read_whole_book_file(run.book_path(file_name));
         auto plan = convert_whole_book(run, std::move(bytes), options, file_name);
         if (!plan) return {RunOutcome::Cancelled, {}};

@@ -13,6 +13,7 @@
 
 #include "conversion/failure.h"
 #include "conversion/typography.h"
+#include "io/language_tag.h"
 #include "io/text.h"
 
 namespace bookloom {
@@ -22,6 +23,11 @@ namespace {
 constexpr std::size_t kFactLines = 400;
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+// The pieces a long paragraph is written in.
+constexpr std::size_t kPiece = 64 * 1024;
+// The longest title taken from a book's first line, when it has no `Title:` line: a book of one
+// long line would otherwise carry it whole into every document's head.
+constexpr std::size_t kLongestTitle = 4096;
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
@@ -79,6 +85,24 @@ bool is_start_marker(std::string_view t) {
     if (!t.starts_with("***")) return false;
     t = trim_blanks(t.substr(3));
     return t.size() >= 8 && equal_nocase(t.substr(0, 8), "START OF");
+}
+
+// The length of the character at text[n] when it is one XML 1.0 forbids or pages must not hold:
+// a noncharacter (U+FDD0-U+FDEF, U+FFFE and U+FFFF of every plane) or a surrogate, which
+// windows-1252 text or a careless encoder may leave; 0 for any other.
+std::size_t forbidden_in_xml(std::string_view text, std::size_t n) {
+    const auto at = [&](std::size_t k) {
+        return n + k < text.size() ? static_cast<unsigned char>(text[n + k]) : 0u;
+    };
+    const unsigned c = at(0);
+    if (c == 0xEF && at(1) == 0xB7 && at(2) >= 0x90 && at(2) <= 0xAF) return 3;
+    if (c == 0xEF && at(1) == 0xBF && (at(2) == 0xBE || at(2) == 0xBF)) return 3;
+    if (c == 0xED && at(1) >= 0xA0 && at(1) <= 0xBF && at(2) >= 0x80 && at(2) <= 0xBF) return 3;
+    if (c >= 0xF0 && c <= 0xF4 && (at(1) & 0x0F) == 0x0F && at(1) >= 0x80 && at(2) == 0xBF &&
+        (at(3) == 0xBE || at(3) == 0xBF)) {
+        return 4;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -155,6 +179,9 @@ void append_escaped(std::string& out, std::string_view text) {
                    static_cast<unsigned char>(text[n + 1]) >= 0x80) {
             with = kReplacement;  // a C1 control character
             width = 2;
+        } else if (const std::size_t length = forbidden_in_xml(text, n); length > 0) {
+            with = kReplacement;
+            width = length;
         } else {
             continue;
         }
@@ -174,39 +201,44 @@ std::string escaped(std::string_view text) {
 
 PlanText::PlanText(const BookLines& book, const WholeBookPlan& plan) : book_(book), plan_(plan) {
     const std::size_t count = book.lines.size();
-    lines_.reserve(count);
-    if (book.utf8) {
-        for (std::size_t i = 0; i < count; ++i) lines_.push_back(book.lines[i]);
-    } else {
+    lines_ = &book.lines;
+    if (!book.utf8) {
         // Line ends are ASCII, so the transcoded text splits into the same lines.
         std::string_view all = book.bytes.view();
         if (all.starts_with("\xEF\xBB\xBF")) all.remove_prefix(3);
         transcoded_ = to_utf8(all, false);
-        const LineTable transcoded_lines(transcoded_);
-        lines_.assign(transcoded_lines.begin(), transcoded_lines.end());
-        lines_.resize(count);
+        transcoded_lines_ = LineTable(transcoded_);
+        lines_ = &transcoded_lines_;
     }
+    line_count_ = std::min(count, lines_->size());
 
     std::int64_t chars = 0;
     for (std::size_t i = 0; i < count; ++i)
         chars += static_cast<std::int64_t>(book.lines[i].size());
     if (count > 0) break_width_ = static_cast<double>(chars) / static_cast<double>(count) - 10;
 
-    for (std::size_t i = 0; i < lines_.size() && i < kFactLines; ++i) {
-        if (facts_.title.empty()) facts_.title = after_label(lines_[i], "Title:");
-        if (facts_.author.empty()) facts_.author = after_label(lines_[i], "Author:");
+    for (std::size_t i = 0; i < line_count_ && i < kFactLines; ++i) {
+        if (facts_.title.empty()) facts_.title = after_label(line(i), "Title:");
+        if (facts_.author.empty()) facts_.author = after_label(line(i), "Author:");
     }
     if (facts_.title.empty()) {
-        for (const auto line : lines_) {
-            facts_.title = trim_blanks(line);
-            if (!facts_.title.empty()) break;
+        for (std::size_t i = 0; i < line_count_ && facts_.title.empty(); ++i) {
+            std::string_view title = trim_blanks(line(i));
+            if (title.size() > kLongestTitle) {
+                std::size_t cut = kLongestTitle;
+                while (cut > 0 && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80) --cut;
+                title = title.substr(0, cut);
+            }
+            facts_.title = title;
         }
     }
-    for (std::size_t i = 0; facts_.author.empty() && i < lines_.size() && i < 10; ++i) {
-        const std::string_view by = after_label(lines_[i], "by ");
+    for (std::size_t i = 0; facts_.author.empty() && i < line_count_ && i < 10; ++i) {
+        const std::string_view by = after_label(line(i), "by ");
         if (!by.empty()) facts_.author = by;
     }
     facts_.language = plan.language;
+    // A tag as the book wrote it may be malformed ("en-"), which no page or package may carry.
+    if (!is_well_formed_language_tag(facts_.language)) facts_.language.clear();
     // Chinese and Japanese books seldom name their language or head chapters in words.
     if (facts_.language.empty()) facts_.language = script_language_tag(utf8_text());
     facts_.title = typeset_text(facts_.title, quote_style(facts_.language));
@@ -215,8 +247,8 @@ PlanText::PlanText(const BookLines& book, const WholeBookPlan& plan) : book_(boo
     if (!facts_.language.empty() && facts_.language != "en" &&
         !facts_.language.starts_with("en-")) {
         english_etext_ = true;
-        for (std::size_t i = 0; i < lines_.size() && i < kFactLines; ++i) {
-            if (is_start_marker(trim_blanks(lines_[i]))) {
+        for (std::size_t i = 0; i < line_count_ && i < kFactLines; ++i) {
+            if (is_start_marker(trim_blanks(line(i)))) {
                 start_marker_ = i;
                 break;
             }
@@ -315,7 +347,9 @@ struct PlanText::Block {
 void PlanText::write_page(PageSink& page, std::size_t k, const Markup& markup) const {
     const ChapterRecord& entry = plan_.pages[k];
     for (const std::size_t part : entry.part_lines) {
-        page.line({"<p class=\"part\">", escaped(typeset(trim_blanks(book_.lines[part]))), "</p>"});
+        page.line({"<p class=\"part\">",
+                   escaped(typeset_text(trim_blanks(line(part)), quote_style(facts_.language))),
+                   "</p>"});
     }
     if (entry.name.empty()) {
         page.line({"<h1>", escaped(typeset(entry.heading)), "</h1>"});
@@ -328,7 +362,7 @@ void PlanText::write_page(PageSink& page, std::size_t k, const Markup& markup) c
     std::map<int, bool> note_ids;
     std::set<int> ref_ids;  // the notes whose first mark on this page has its id
     std::size_t i = entry.first;
-    const std::size_t end = std::min(entry.end, lines_.size());
+    const std::size_t end = std::min(entry.end, line_count_);
     // The lines [first, english_end) are the e-text's own English header or licence.
     std::size_t english_end = entry.first;
     if (english_etext_ && entry.kind == PageKind::BackMatter) english_end = end;
@@ -365,20 +399,24 @@ void PlanText::write_page(PageSink& page, std::size_t k, const Markup& markup) c
 void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, const Markup& markup,
                            const QuoteStyle& quotes, std::map<int, bool>& note_ids,
                            std::set<int>& ref_ids) const {
-    const std::string_view first = trim_spaces(lines_[block.first]);
-    const std::string_view last = trim_spaces(lines_[block.end - 1]);
+    const std::string_view first = trim_spaces(line(block.first));
+    const std::string_view last = trim_spaces(line(block.end - 1));
     const std::string_view close = markup.xhtml ? "/>" : ">";
 
     if (block.end - block.first == 1 && is_scene_break(first)) {
         page.line({"<hr class=\"scene\"", close});
         return;
     }
-    if (first.size() >= 13 && equal_nocase(first.substr(0, 13), "[Illustration") &&
-        last.ends_with(']')) {
+    // "[Illustration]", "[Illustration: caption]"; "[Illustrations by ...]" is a line of text.
+    const bool illustration = first.size() >= 13 &&
+                              equal_nocase(first.substr(0, 13), "[Illustration") &&
+                              (first.size() == 13 || std::string_view(":] \t.").find(first[13]) !=
+                                                         std::string_view::npos);
+    if (illustration && last.ends_with(']')) {
         std::string caption;
         for (std::size_t i = block.first; i < block.end; ++i) {
             if (!caption.empty()) caption += ' ';
-            caption += trim_spaces(lines_[i]);
+            caption += trim_spaces(line(i));
         }
         std::string_view inner = std::string_view(caption).substr(13);
         inner.remove_suffix(1);
@@ -394,7 +432,7 @@ void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, co
     std::vector<Underscore> emphasis;
     std::optional<Underscore> open;
     for (std::size_t i = block.first; i < block.end; ++i) {
-        const std::string_view t = trim_spaces(lines_[i]);
+        const std::string_view t = trim_spaces(line(i));
         for (std::size_t at = t.find('_'); at != std::string_view::npos; at = t.find('_', at + 1)) {
             const bool after_word = at > 0 && is_word_byte(t[at - 1]);
             const bool before_word = at + 1 < t.size() && is_word_byte(t[at + 1]);
@@ -422,13 +460,47 @@ void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, co
     text += '>';
     std::size_t next_emphasis = 0;
     Typesetter typesetter(quotes);
+    // A line of any length is handed to the page in pieces, never held whole with its markup.
+    const auto append_piecewise = [&](std::string_view piece) {
+        while (!piece.empty()) {
+            std::size_t take = std::min(piece.size(), kPiece);
+            // At a character's start, so that no character is cut in two.
+            while (take > 0 && take < piece.size() &&
+                   (static_cast<unsigned char>(piece[take]) & 0xC0) == 0x80) {
+                --take;
+            }
+            if (take == 0) take = std::min(piece.size(), kPiece);
+            append_escaped(text, piece.substr(0, take));
+            piece.remove_prefix(take);
+            if (text.size() >= kPiece) {
+                page.put(text);
+                text.clear();
+            }
+        }
+    };
     for (std::size_t i = block.first; i < block.end; ++i) {
-        const std::string_view line = lines_[i];
-        const std::string_view t = trim_spaces(line);
-        for (std::size_t n = leading_spaces(line); n > 0; --n) text.append(kNoBreakSpace);
+        const std::string_view whole = line(i);
+        const std::string_view t = trim_spaces(whole);
+        for (std::size_t n = leading_spaces(whole); n > 0; --n) {
+            text.append(kNoBreakSpace);
+            if (text.size() >= kPiece) {
+                page.put(text);
+                text.clear();
+            }
+        }
         std::size_t plain = 0;
+        // Typeset in pieces too, each read with the whole line around it.
         const auto flush = [&](std::size_t to) {
-            append_escaped(text, typesetter.typeset(t, plain, to));
+            for (std::size_t from = plain; from < to;) {
+                std::size_t take = std::min(to - from, kPiece);
+                while (take > 0 && from + take < to &&
+                       (static_cast<unsigned char>(t[from + take]) & 0xC0) == 0x80) {
+                    --take;
+                }
+                if (take == 0) take = std::min(to - from, kPiece);
+                append_piecewise(typesetter.typeset(t, from, from + take));
+                from += take;
+            }
         };
         for (std::size_t at = 0; at < t.size(); ++at) {
             if (t[at] == '_' && next_emphasis < emphasis.size() &&

@@ -11,6 +11,7 @@
 #include "conversion/page_sink.h"
 #include "conversion/typography.h"
 #include "conversion/whole_book.h"
+#include "io/line_table.h"
 
 namespace bookloom {
 
@@ -79,8 +80,14 @@ class PlanText {
 
     const BookLines& book_;
     const WholeBookPlan& plan_;
-    std::string transcoded_;               // the whole text, when the book is not UTF-8
-    std::vector<std::string_view> lines_;  // the lines in UTF-8, as the book's lines
+    std::string transcoded_;  // the whole text, when the book is not UTF-8
+    // The lines in UTF-8, as the book's lines: the book's own table, or one over transcoded_.
+    // Read through the table, as the pages renderer does: a copy of every line's place would
+    // cost more than a book made only of line ends.
+    LineTable transcoded_lines_;
+    const LineTable* lines_ = nullptr;
+    std::size_t line_count_ = 0;
+    [[nodiscard]] std::string_view line(std::size_t i) const { return (*lines_)[i]; }
     double break_width_ = 0;
     BookFacts facts_;
     std::map<int, std::vector<std::size_t>> notes_;       // note number -> pages that give it

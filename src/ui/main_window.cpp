@@ -122,13 +122,8 @@ QString start_folder(const QString& program_folder) {
     return has_books ? program_folder : QDir::homePath();
 }
 
-// A stored size in 1/1440 inch: a whole positive number; nothing for anything else.
-std::optional<int> stored_twips(const std::string& text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value <= 0) return std::nullopt;
-    return value;
-}
+// A stored size in 1/1440 inch, cut to a size the pixel arithmetic takes.
+std::optional<int> stored_twips(const std::string& text) { return parse_window_twips(text); }
 
 int to_twips(const QWidget* widget, int pixels) {
     return static_cast<int>(std::lround(pixels * 1440.0 / widget->logicalDpiX()));

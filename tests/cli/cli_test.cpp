@@ -466,6 +466,26 @@ TEST(Batch, BooksThatWouldShareAFolderAreRefusedBeforeAnythingIsWritten) {
     }
 }
 
+// EPUBs are one file each: books of one folder may be made into EPUBs beside them together, and
+// only two that would take one name are refused.
+TEST(Batch, EpubsOfOneFolderAreMadeTogetherUnlessTheirNamesClash) {
+    testing::TempDir root;
+    const std::string first = book_in(root, "one");
+    const std::string beside = book_in(root, "one", "beside.txt");
+    const Result r = run({"--answer", "auto", "--format", "epub", first, beside});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(root.path() / "one" / "book.epub"));
+    EXPECT_TRUE(fs::exists(root.path() / "one" / "beside.epub"));
+
+    const std::string other_kind = book_in(root, "two", "book.text");
+    const std::string same_stem = book_in(root, "two", "book.txt");
+    const Result clash = run({"--answer", "auto", "--format", "epub", other_kind, same_stem});
+    EXPECT_EQ(clash.status, 2);
+    EXPECT_NE(clash.err.find("would both be written as \"book.epub\""), std::string::npos)
+        << clash.err;
+    EXPECT_FALSE(fs::exists(root.path() / "two" / "book.epub"));
+}
+
 TEST(Batch, ABookWithoutAPlainNameIsRefusedBeforeAnythingIsWritten) {
     // "...txt" would write into DIR/.. (above --output), "..txt" into DIR itself.
     for (const std::string name : {"...txt", "..txt"}) {
@@ -543,6 +563,25 @@ TEST(CommandLineBadInput, AFifoAsTheBookFailsWithoutWaiting) {
         EXPECT_EQ(r.status, 1) << mode;
         EXPECT_NE(r.err.find("Please Select a File to Open2 0\n"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+    }
+}
+
+// A background image that is a FIFO (or anything else but an image) stops reading pages and
+// EPUB at once, before any book of the batch is written.
+TEST(CommandLineBadInput, ABackgroundImageThatIsNoImageIsBadUsageAtOnce) {
+    testing::TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("paper.png").c_str(), 0600), 0);
+    write_file(dir.path() / "style.ini", "[Body]\nBackgroundImage=paper.png\n");
+    write_file(dir.path() / "a.txt", "Title\n\nCHAPTER I\n\nText.\n");
+    write_file(dir.path() / "b.txt", "Title\n\nCHAPTER I\n\nText.\n");
+    for (const char* format : {"epub", "reading"}) {
+        const Result r =
+            run({"--settings", dir.file("style.ini"), "--format", format, "--answer", "auto",
+                 "--output", dir.file("out"), dir.file("a.txt"), dir.file("b.txt")});
+        EXPECT_EQ(r.status, 2) << format;
+        EXPECT_NE(r.err.find("paper.png\" cannot be used: it is a FIFO"), std::string::npos)
+            << r.err;
+        EXPECT_FALSE(fs::exists(dir.path() / "out")) << format;
     }
 }
 
