@@ -1,10 +1,7 @@
 #include "conversion/reading_text.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -104,34 +101,6 @@ std::string script_language_tag(std::string_view text) {
     return kana * 10 > han ? "ja" : "zh";
 }
 
-std::string to_utf8(std::string_view bytes, bool utf8) {
-    if (utf8) return std::string(bytes);
-    const iconv_t cd = ::iconv_open("UTF-8", "WINDOWS-1252");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        throw ConversionFailure(FailureKind::CannotOpenFile,
-                                "The windows-1252 text cannot be read: this system has no "
-                                "converter for it.");
-    }
-    std::string out(bytes.size() * 3 + 16, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t in_left = bytes.size();
-    char* put = out.data();
-    std::size_t out_left = out.size();
-    while (in_left > 0) {
-        if (::iconv(cd, &in, &in_left, &put, &out_left) != static_cast<std::size_t>(-1)) break;
-        if (errno != EILSEQ && errno != EINVAL) break;
-        // The five bytes windows-1252 leaves undefined stand for no character.
-        std::copy(kReplacement.begin(), kReplacement.end(), put);
-        put += kReplacement.size();
-        out_left -= kReplacement.size();
-        ++in;
-        --in_left;
-    }
-    ::iconv_close(cd);
-    out.resize(static_cast<std::size_t>(put - out.data()));
-    return out;
-}
-
 void append_escaped(std::string& out, std::string_view text) {
     std::size_t plain = 0;
     const auto flush = [&](std::size_t to) { out.append(text.substr(plain, to - plain)); };
@@ -171,18 +140,10 @@ std::string escaped(std::string_view text) {
 
 PlanText::PlanText(const BookLines& book, const WholeBookPlan& plan) : book_(book), plan_(plan) {
     const std::size_t count = book.lines.size();
+    // The UTF-8 text has the lines of the book one for one.
+    const LineTable& text = book.text();
     lines_.reserve(count);
-    if (book.utf8) {
-        for (std::size_t i = 0; i < count; ++i) lines_.push_back(book.lines[i]);
-    } else {
-        // Line ends are ASCII, so the transcoded text splits into the same lines.
-        std::string_view all = book.bytes.view();
-        if (all.starts_with("\xEF\xBB\xBF")) all.remove_prefix(3);
-        transcoded_ = to_utf8(all, false);
-        const LineTable transcoded_lines(transcoded_);
-        lines_.assign(transcoded_lines.begin(), transcoded_lines.end());
-        lines_.resize(count);
-    }
+    for (std::size_t i = 0; i < count; ++i) lines_.push_back(text[i]);
 
     std::int64_t chars = 0;
     for (std::size_t i = 0; i < count; ++i)
@@ -236,21 +197,12 @@ PlanText::PlanText(const BookLines& book, const WholeBookPlan& plan) : book_(boo
     }
 }
 
-std::string_view PlanText::utf8_text() const {
-    if (!book_.utf8) return transcoded_;
-    std::string_view all = book_.bytes.view();
-    if (all.starts_with("\xEF\xBB\xBF")) all.remove_prefix(3);
-    return all;
-}
-
-std::string PlanText::utf8(std::string_view original) const {
-    return to_utf8(original, book_.utf8);
-}
+std::string_view PlanText::utf8_text() const { return book_.text().text(); }
 
 std::string PlanText::page_title(std::size_t k) const {
     const ChapterRecord& entry = plan_.pages[k];
-    std::string title = utf8(entry.heading);
-    if (!entry.name.empty()) title.append(" ").append(utf8(entry.name));
+    std::string title = entry.heading;
+    if (!entry.name.empty()) title.append(" ").append(entry.name);
     return title;
 }
 
@@ -276,10 +228,10 @@ void PlanText::write_page(PageSink& page, std::size_t k, const Markup& markup) c
         page.line({"<p class=\"part\">", escaped(trim_blanks(lines_[part])), "</p>"});
     }
     if (entry.name.empty()) {
-        page.line({"<h1>", escaped(utf8(entry.heading)), "</h1>"});
+        page.line({"<h1>", escaped(entry.heading), "</h1>"});
     } else {
-        page.line({"<h1><span class=\"number\">", escaped(utf8(entry.heading)),
-                   "</span> <span class=\"name\">", escaped(utf8(entry.name)), "</span></h1>"});
+        page.line({"<h1><span class=\"number\">", escaped(entry.heading),
+                   "</span> <span class=\"name\">", escaped(entry.name), "</span></h1>"});
     }
 
     const auto skipped = [&](std::size_t i) { return above_text(entry, i); };
@@ -429,7 +381,7 @@ void PlanText::write_contents_list(PageSink& page, std::string_view extension) c
         for (; open.size() > same; open.pop_back()) page.line("</ol></li>");
         for (; open.size() < chain.size(); open.push_back(chain[open.size()])) {
             const PageGroup& group = plan_.groups[static_cast<std::size_t>(chain[open.size()])];
-            page.line({"<li><span class=\"part-title\">", escaped(utf8(group.title)), "</span>"});
+            page.line({"<li><span class=\"part-title\">", escaped(group.title), "</span>"});
             page.line("<ol>");
         }
         page.line(

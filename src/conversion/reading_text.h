@@ -36,9 +36,6 @@ struct BookFacts {
 // line to be told; empty for any other.
 [[nodiscard]] std::string script_language_tag(std::string_view text);
 
-// Text as UTF-8: valid UTF-8 stays as it is, anything else is read as windows-1252.
-[[nodiscard]] std::string to_utf8(std::string_view bytes, bool utf8);
-
 // Appends text with <, > and & escaped; control characters, which no page or XML document may
 // hold, show as U+FFFD.
 void append_escaped(std::string& out, std::string_view text);
@@ -52,8 +49,6 @@ class PlanText {
     [[nodiscard]] const BookFacts& facts() const { return facts_; }
     // The book's whole text in UTF-8 (without a byte-order mark).
     [[nodiscard]] std::string_view utf8_text() const;
-    // A text of the plan (heading, name, part title) in UTF-8, not escaped.
-    [[nodiscard]] std::string utf8(std::string_view original) const;
     // The title of page k: its heading and name.
     [[nodiscard]] std::string page_title(std::size_t k) const;
     // The contents as nested lists, parts (and their volumes) around their pages, each page
@@ -70,7 +65,6 @@ class PlanText {
 
     const BookLines& book_;
     const WholeBookPlan& plan_;
-    std::string transcoded_;               // the whole text, when the book is not UTF-8
     std::vector<std::string_view> lines_;  // the lines in UTF-8, as the book's lines
     double break_width_ = 0;
     BookFacts facts_;

@@ -229,8 +229,9 @@ TEST(CommandLine, WholeBookWithTheSuggestedAnswerListsEveryPage) {
                                "--list", dir.file("book.txt")});
     ASSERT_EQ(custom.status, 0) << custom.err;
     EXPECT_NE(custom.out.find("\tText two.\t"), std::string::npos) << custom.out;
-    // The scheme first, the user's patterns as a family of their own.
-    EXPECT_TRUE(custom.out.starts_with("chapters: \"Chapter <number>\" x 2 + \"--heading\" x 2\n"))
+    // The encoding and the scheme first, the user's patterns as a family of their own.
+    EXPECT_TRUE(custom.out.starts_with("encoding: UTF-8 (detected)\n"
+                                       "chapters: \"Chapter <number>\" x 2 + \"--heading\" x 2\n"))
         << custom.out;
 }
 
@@ -250,6 +251,7 @@ TEST(CommandLine, ListShowsPartsInTheirVolumes) {
     const Result r = run({"--whole-book", "--answer", "0", "--list", dir.file("book.txt")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
+              "encoding: UTF-8 (detected)\n"
               "chapters: \"CHAPTER <number>\" x 4, in 4 parts \"BOOK <roman>\", in 2 volumes "
               "\"VOLUME <roman>\"\n"
               "volume\tVOLUME I\npart\tBOOK I\npart\tBOOK II\n"
@@ -271,7 +273,8 @@ TEST(CommandLine, WholeBookWithoutHeadingsIsOnePageAndSaysHowToMarkThem) {
               std::string::npos)
         << r.err;
     const Result listed = run({"--whole-book", "--answer", "0", "--list", dir.file("notes.txt")});
-    EXPECT_TRUE(listed.out.starts_with("no chapters found: the whole book is one page\n"))
+    EXPECT_TRUE(listed.out.starts_with(
+        "encoding: UTF-8 (detected)\nno chapters found: the whole book is one page\n"))
         << listed.out;
 }
 
