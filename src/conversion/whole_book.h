@@ -63,9 +63,9 @@ struct ChapterRecord {
 
 // A part (or a volume of parts) on the contents page.
 struct PageGroup {
-    std::string title;  // its heading line, trimmed
-    int parent = -1;    // the volume it lies in, -1 for none
-    int level = 1;      // 1 for a part, 2 for a volume holding parts
+    std::string title;     // its heading line, trimmed
+    int parent = -1;       // the volume it lies in, -1 for none
+    int level = 1;         // 1 for a part, 2 for a volume holding parts
     std::size_t line = 0;  // where its heading stands
 
     bool operator==(const PageGroup&) const = default;
@@ -75,8 +75,8 @@ struct WholeBookPlan {
     std::vector<ChapterRecord> pages;         // in reading order
     std::vector<PageGroup> groups;            // parts and volumes, in reading order
     std::vector<std::size_t> contents_lines;  // headings that were a contents list, not chapters
-    std::string scheme;    // what was found, one line per level (see describe_scheme)
-    std::string language;  // the book's language as an ISO 639-1 code; empty when unknown
+    std::string scheme;     // what was found, one line per level (see describe_scheme)
+    std::string language;   // the book's language as an ISO 639-1 code; empty when unknown
     BookEncoding encoding;  // the book file's encoding, and how it was found
 };
 

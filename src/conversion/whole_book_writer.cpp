@@ -84,8 +84,8 @@ struct WholeBookWriter {
                 page.line({"<", tag, ">", trim_blanks(book.lines[group.line]), "</", tag, "><p>"});
             }
             const std::string_view gap = entry.name.empty() ? "" : " &nbsp ";
-            page.line({"<h3><a href =\"", entry.page, ".html\">", heading(entry), gap,
-                       name(entry), "</a></h3>"});
+            page.line({"<h3><a href =\"", entry.page, ".html\">", heading(entry), gap, name(entry),
+                       "</a></h3>"});
         }
         close_text(page);
         page.line("</body></html>");
@@ -106,8 +106,8 @@ struct WholeBookWriter {
             page.line({"<center><h2>", trim_blanks(book.lines[part]), "</h2></center>"});
         }
         if (entry.name.empty()) {
-            page.line({"<center>", run.style.heading_open, heading(entry),
-                       run.style.heading_close, "</center>"});
+            page.line({"<center>", run.style.heading_open, heading(entry), run.style.heading_close,
+                       "</center>"});
         } else {
             page.line({"<center><h3>", heading(entry), "</h3></center>"});
             page.line({"<center>", run.style.heading_open, name(entry), run.style.heading_close,

@@ -32,7 +32,9 @@ constexpr std::array<ByteOrderMark, 5> kByteOrderMarks = {{
     {"\xFE\xFF", "UTF-16BE"},
 }};
 
-bool is_wide(std::string_view name) { return name.starts_with("UTF-16") || name.starts_with("UTF-32"); }
+bool is_wide(std::string_view name) {
+    return name.starts_with("UTF-16") || name.starts_with("UTF-32");
+}
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
@@ -108,9 +110,20 @@ std::string_view wide_by_nuls(std::string_view bytes) {
         if (nuls[3] >= quads && nuls[2] * 10 >= quads * 9 && nuls[0] * 2 < quads) return "UTF-32LE";
         if (nuls[0] >= quads && nuls[1] * 10 >= quads * 9 && nuls[3] * 2 < quads) return "UTF-32BE";
     }
+    // A line end is "0A 00" in UTF-16LE and "00 0A" in UTF-16BE, at an even offset; the other
+    // order would be U+0A00, which no text uses. This tells Chinese or Japanese text, whose
+    // characters put NULs on either side, as well as Latin text.
+    std::size_t le_feeds = 0;
+    std::size_t be_feeds = 0;
+    for (std::size_t n = 0; n + 1 < sample.size(); n += 2) {
+        if (sample[n] == '\n' && sample[n + 1] == '\0') ++le_feeds;
+        if (sample[n] == '\0' && sample[n + 1] == '\n') ++be_feeds;
+    }
+    if (le_feeds > 0 && be_feeds == 0) return "UTF-16LE";
+    if (be_feeds > 0 && le_feeds == 0) return "UTF-16BE";
+    // One long line: one side holds nearly all NULs (the high bytes of Latin characters).
     const std::size_t even = nuls[0] + nuls[2];
     const std::size_t odd = nuls[1] + nuls[3];
-    // One side holds nearly all NULs, and enough of them for line ends at least.
     if (odd * 100 >= pairs && even * 20 <= odd) return "UTF-16LE";
     if (even * 100 >= pairs && odd * 20 <= even) return "UTF-16BE";
     return {};
@@ -260,9 +273,9 @@ DecodedText decoded(std::string_view bytes, std::string name, BookEncoding::Sour
     out.encoding.source = source;
     out.encoding.confidence = confidence;
     out.text = decode_with(bytes, out.encoding.name, out.encoding.replacements);
-    out.same_lines = !is_wide(out.encoding.name) &&
-                     std::count(bytes.begin(), bytes.end(), '\n') ==
-                         std::count(out.text.begin(), out.text.end(), '\n');
+    out.same_lines =
+        !is_wide(out.encoding.name) && std::count(bytes.begin(), bytes.end(), '\n') ==
+                                           std::count(out.text.begin(), out.text.end(), '\n');
     return out;
 }
 
@@ -308,12 +321,11 @@ std::optional<std::string> encoding_name(std::string_view name) {
 
 const std::vector<std::string_view>& offered_encodings() {
     static const std::vector<std::string_view> names = {
-        "UTF-8",        "UTF-16LE",     "UTF-16BE",     "UTF-32LE",     "UTF-32BE",
-        "windows-1252", "ISO-8859-1",   "ISO-8859-15",  "windows-1250", "ISO-8859-2",
-        "windows-1251", "ISO-8859-5",   "KOI8-R",       "KOI8-U",       "windows-1253",
-        "ISO-8859-7",   "windows-1254", "ISO-8859-9",   "windows-1257", "ISO-8859-13",
-        "windows-1255", "ISO-8859-8",   "windows-1256", "ISO-8859-6",   "Shift_JIS",
-        "EUC-JP",       "ISO-2022-JP",  "GB18030",      "Big5",         "EUC-KR"};
+        "UTF-8",        "UTF-16LE",    "UTF-16BE",     "UTF-32LE",   "UTF-32BE",     "windows-1252",
+        "ISO-8859-1",   "ISO-8859-15", "windows-1250", "ISO-8859-2", "windows-1251", "ISO-8859-5",
+        "KOI8-R",       "KOI8-U",      "windows-1253", "ISO-8859-7", "windows-1254", "ISO-8859-9",
+        "windows-1257", "ISO-8859-13", "windows-1255", "ISO-8859-8", "windows-1256", "ISO-8859-6",
+        "Shift_JIS",    "EUC-JP",      "ISO-2022-JP",  "GB18030",    "Big5",         "EUC-KR"};
     return names;
 }
 
@@ -365,8 +377,8 @@ DecodedText decode_text(std::string_view bytes, std::string_view forced_name,
             // The caller's answer covers the mark, which is valid UTF-8 itself.
             return as_utf8(bytes, mark, Source::ByteOrderMark, valid());
         }
-        DecodedText out = decoded(bytes.substr(mark), std::string(bom.encoding),
-                                  Source::ByteOrderMark, 100);
+        DecodedText out =
+            decoded(bytes.substr(mark), std::string(bom.encoding), Source::ByteOrderMark, 100);
         out.byte_order_mark = mark;
         return out;
     }
@@ -384,17 +396,17 @@ DecodedText decode_text(std::string_view bytes, std::string_view forced_name,
     if (declared && *declared != "UTF-8" && *declared != "US-ASCII" && !is_wide(*declared)) {
         std::string name = *declared;
         // Latin-1 never uses 0x80..0x9F for text; windows-1252 puts its quotes and dashes there.
-        if (name == "ISO-8859-1" &&
-            std::any_of(bytes.begin(), bytes.end(), [](char c) {
+        if (name == "ISO-8859-1" && std::any_of(bytes.begin(), bytes.end(), [](char c) {
                 const auto u = static_cast<unsigned char>(c);
                 return u >= 0x80 && u < 0xA0;
             })) {
             name = "windows-1252";
         }
         DecodedText out = decoded(bytes, name, Source::Declared, 100);
-        const auto high = static_cast<std::size_t>(
-            std::count_if(bytes.begin(), bytes.end(),
-                          [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+        const auto high =
+            static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(), [](char c) {
+                return static_cast<unsigned char>(c) >= 0x80;
+            }));
         // A stray bad byte does not make the declaration wrong; many do.
         if (!out.text.empty() && out.encoding.replacements * 1000 <= high) return out;
     }

@@ -230,8 +230,9 @@ TEST(CommandLine, WholeBookWithTheSuggestedAnswerListsEveryPage) {
     ASSERT_EQ(custom.status, 0) << custom.err;
     EXPECT_NE(custom.out.find("\tText two.\t"), std::string::npos) << custom.out;
     // The encoding and the scheme first, the user's patterns as a family of their own.
-    EXPECT_TRUE(custom.out.starts_with("encoding: UTF-8 (detected)\n"
-                                       "chapters: \"Chapter <number>\" x 2 + \"--heading\" x 2\n"))
+    EXPECT_TRUE(
+        custom.out.starts_with("encoding: UTF-8 (detected)\n"
+                               "chapters: \"Chapter <number>\" x 2 + \"--heading\" x 2\n"))
         << custom.out;
 }
 
