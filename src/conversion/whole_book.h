@@ -27,6 +27,8 @@ struct BookLines {
 
     // The same lines in UTF-8, as headings are found and reading pages written.
     [[nodiscard]] const LineTable& text() const { return separate_ ? decoded_lines_ : lines; }
+    // Whether the pages' lines are the UTF-8 text (a UTF-8, UTF-16 or UTF-32 book).
+    [[nodiscard]] bool lines_are_text() const { return !separate_; }
     // The character set the pages declare.
     [[nodiscard]] std::string_view charset() const {
         return utf8 ? std::string_view("UTF-8") : std::string_view(encoding.name);

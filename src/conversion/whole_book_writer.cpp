@@ -17,11 +17,16 @@ struct WholeBookWriter {
 
     // The plan's texts are UTF-8; the pages keep the book's own bytes, taken from its lines.
     std::string_view heading(const ChapterRecord& entry) const {
-        return entry.kind == PageKind::Chapter ? trim_blanks(book.lines[entry.heading_line])
-                                               : std::string_view(entry.heading);
+        if (book.lines_are_text() || entry.kind != PageKind::Chapter) return entry.heading;
+        return trim_blanks(book.lines[entry.heading_line]);
     }
     std::string_view name(const ChapterRecord& entry) const {
-        return entry.name.empty() ? std::string_view() : trim_blanks(book.lines[entry.name_line]);
+        if (book.lines_are_text() || entry.name.empty()) return entry.name;
+        return trim_blanks(book.lines[entry.name_line]);
+    }
+    std::string_view group_title(const PageGroup& group) const {
+        return book.lines_are_text() ? std::string_view(group.title)
+                                     : trim_blanks(book.lines[group.line]);
     }
 
     void head(PageSink& page, std::string_view title) const {
@@ -81,7 +86,7 @@ struct WholeBookWriter {
                 // A volume stands a size above its parts.
                 const PageGroup& group = plan.groups[static_cast<std::size_t>(chain[open.size()])];
                 const std::string_view tag = group.level > 1 ? "h2" : "h3";
-                page.line({"<", tag, ">", trim_blanks(book.lines[group.line]), "</", tag, "><p>"});
+                page.line({"<", tag, ">", group_title(group), "</", tag, "><p>"});
             }
             const std::string_view gap = entry.name.empty() ? "" : " &nbsp ";
             page.line({"<h3><a href =\"", entry.page, ".html\">", heading(entry), gap, name(entry),

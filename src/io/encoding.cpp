@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -64,31 +65,116 @@ void count_and_replace(const void* context, UConverterToUnicodeArgs* args, const
     ucnv_cbToUWriteUChars(args, &kReplacement, 1, 0, error);
 }
 
-// The bytes decoded from `name` into UTF-8; the count of replacements made.
-std::string decode_with(std::string_view bytes, const std::string& name, std::size_t& replaced) {
-    replaced = 0;
+struct Decoding {
+    std::string text;
+    std::size_t replaced = 0;
+    bool failed = false;
+    std::optional<bool> same_lines;  // known without counting (a single-byte encoding)
+};
+
+void put_utf8(char*& put, char32_t c) {
+    if (c < 0x80) {
+        *put++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *put++ = static_cast<char>(0xC0 | (c >> 6));
+        *put++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *put++ = static_cast<char>(0xE0 | (c >> 12));
+        *put++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *put++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// A single-byte encoding through a table of its 256 characters, which the converter fills: the
+// same text as converting the book byte by byte, at a fraction of the cost.
+Decoding decode_single_bytes(std::string_view bytes, UConverter* source) {
+    Decoding out;
+    std::array<char32_t, 256> table{};
+    std::array<bool, 256> invalid{};
+    bool identity_ascii = true;
+    int line_feeds = 0;
+    for (int byte = 0; byte < 256; ++byte) {
+        std::size_t replaced = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_setToUCallBack(source, count_and_replace, &replaced, nullptr, nullptr, &status);
+        ucnv_resetToUnicode(source);
+        const char in = static_cast<char>(byte);
+        std::array<UChar, 4> unit{};
+        const int32_t length = ucnv_toUChars(source, unit.data(), unit.size(), &in, 1, &status);
+        table[byte] = U_SUCCESS(status) && length == 1 ? unit[0] : 0xFFFD;
+        invalid[byte] = replaced > 0 || U_FAILURE(status) || length != 1;
+        if (byte < 0x80 && table[byte] != static_cast<char32_t>(byte)) identity_ascii = false;
+        if (table[byte] == '\n') ++line_feeds;
+    }
+    out.same_lines = table['\n'] == '\n' && line_feeds == 1;
+    // The exact size of the text, so that a large book gets no more storage than it fills.
+    std::array<std::size_t, 256> counts{};
+    for (const char c : bytes) ++counts[static_cast<unsigned char>(c)];
+    std::size_t size = 0;
+    for (int byte = 0; byte < 256; ++byte) {
+        const char32_t c = table[byte];
+        size += counts[byte] * (c < 0x80 ? 1 : c < 0x800 ? 2 : 3);
+    }
+    out.text.resize(size);
+    char* put = out.text.data();
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n;) {
+        // Runs of ASCII, eight bytes at a time, as they are.
+        if (identity_ascii && i + 8 <= n) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0) {
+                std::memcpy(put, &word, sizeof word);
+                put += 8;
+                i += 8;
+                continue;
+            }
+        }
+        const auto byte = static_cast<unsigned char>(bytes[i++]);
+        if (byte < 0x80 && identity_ascii) {
+            *put++ = static_cast<char>(byte);
+            continue;
+        }
+        out.replaced += invalid[byte] ? 1 : 0;
+        put_utf8(put, table[byte]);
+    }
+    out.text.resize(static_cast<std::size_t>(put - out.text.data()));
+    return out;
+}
+
+// The bytes decoded from `name` into UTF-8, with the count of replacements made.
+Decoding decode_with(std::string_view bytes, const std::string& name) {
+    Decoding out;
     UErrorCode status = U_ZERO_ERROR;
     const Converter source(ucnv_open(name.c_str(), &status));
-    if (U_FAILURE(status)) return {};
+    if (U_FAILURE(status)) {
+        out.failed = true;
+        return out;
+    }
+    if (ucnv_getMaxCharSize(source.get()) == 1) return decode_single_bytes(bytes, source.get());
     const Converter target(ucnv_open("UTF-8", &status));
-    if (U_FAILURE(status)) return {};
-    ucnv_setToUCallBack(source.get(), count_and_replace, &replaced, nullptr, nullptr, &status);
+    if (U_FAILURE(status)) {
+        out.failed = true;
+        return out;
+    }
+    ucnv_setToUCallBack(source.get(), count_and_replace, &out.replaced, nullptr, nullptr, &status);
     // Three bytes of UTF-8 per byte is the most any encoding needs (one invalid byte becomes
     // U+FFFD, three bytes), so one call does it all.
-    std::string out(bytes.size() * 3 + 16, '\0');
+    out.text.resize(bytes.size() * 3 + 16);
     std::array<UChar, 4096> pivot{};
     UChar* pivot_source = pivot.data();
     UChar* pivot_target = pivot.data();
-    char* put = out.data();
+    char* put = out.text.data();
     const char* in = bytes.data();
-    ucnv_convertEx(target.get(), source.get(), &put, out.data() + out.size(), &in,
+    ucnv_convertEx(target.get(), source.get(), &put, out.text.data() + out.text.size(), &in,
                    bytes.data() + bytes.size(), pivot.data(), &pivot_source, &pivot_target,
                    pivot.data() + pivot.size(), true, true, &status);
     if (U_FAILURE(status)) {
-        replaced = bytes.size();
-        return {};
+        out.failed = true;
+        out.text.clear();
+        return out;
     }
-    out.resize(static_cast<std::size_t>(put - out.data()));
+    out.text.resize(static_cast<std::size_t>(put - out.text.data()));
     return out;
 }
 
@@ -208,7 +294,10 @@ Utf8Count count_utf8(std::string_view text, bool stop_early) {
         const std::size_t length = utf8_sequence(p + i, n - i);
         if (length == 0) {
             ++count.invalid;
-            if (stop_early) return count;
+            // Once far more bytes are invalid than a few stray ones, the text is not UTF-8.
+            if (stop_early || (count.invalid >= 64 && count.invalid * 10 > count.valid)) {
+                return count;
+            }
             ++i;
         } else {
             ++count.valid;
@@ -272,10 +361,18 @@ DecodedText decoded(std::string_view bytes, std::string name, BookEncoding::Sour
     out.encoding.name = std::move(name);
     out.encoding.source = source;
     out.encoding.confidence = confidence;
-    out.text = decode_with(bytes, out.encoding.name, out.encoding.replacements);
-    out.same_lines =
-        !is_wide(out.encoding.name) && std::count(bytes.begin(), bytes.end(), '\n') ==
-                                           std::count(out.text.begin(), out.text.end(), '\n');
+    Decoding decoding = decode_with(bytes, out.encoding.name);
+    // A converter that cannot run leaves nothing readable: every byte counts as lost.
+    out.encoding.replacements = decoding.failed ? bytes.size() : decoding.replaced;
+    out.text = std::move(decoding.text);
+    if (is_wide(out.encoding.name)) {
+        out.same_lines = false;
+    } else if (decoding.same_lines) {
+        out.same_lines = *decoding.same_lines;
+    } else {
+        out.same_lines = std::count(bytes.begin(), bytes.end(), '\n') ==
+                         std::count(out.text.begin(), out.text.end(), '\n');
+    }
     return out;
 }
 
@@ -408,7 +505,7 @@ DecodedText decode_text(std::string_view bytes, std::string_view forced_name,
                 return static_cast<unsigned char>(c) >= 0x80;
             }));
         // A stray bad byte does not make the declaration wrong; many do.
-        if (!out.text.empty() && out.encoding.replacements * 1000 <= high) return out;
+        if (out.encoding.replacements * 1000 <= high) return out;
     }
 
     // UTF-8 with a few invalid bytes (a line pasted from elsewhere) stays UTF-8: text in any
