@@ -141,16 +141,24 @@ std::optional<WholeBookPlan> convert_whole_book(RunContext& run, FileBytes bytes
                                                 const ConversionOptions& options,
                                                 std::string_view file_name) {
     run.ui.show_progress("Reading Text File");
-    const BookLines book = split_book(std::move(bytes));
-    const HeadingLayout layout = find_headings(book.lines, options.patterns);
-    if (!take_answer(run, suggest_answer(book.lines, layout))) return std::nullopt;
+    if (!bytes.view().empty() && bytes.view().find_first_not_of('\0') == std::string_view::npos) {
+        throw ConversionFailure(FailureKind::EmptyFile,
+                                "The file holds no text: every byte of it is NUL.");
+    }
+    const BookLines book = split_book(std::move(bytes), options.encoding);
+    run.ui.show_encoding(book.encoding);
+    // Headings are found in the UTF-8 text, whatever the book's encoding.
+    const LineTable& text = book.text();
+    const HeadingLayout layout = find_headings(text, options.patterns);
+    if (!take_answer(run, suggest_answer(text, layout))) return std::nullopt;
     BusyGuard busy(run);
     run.ui.show_progress("Finished Reading Text");
-    if (book.lines.size() == 0) {
+    if (text.size() == 0) {
         throw ConversionFailure(FailureKind::EmptyFile,
                                 "The file is empty: it has no lines to convert.");
     }
-    WholeBookPlan plan = plan_whole_book(book.lines, layout, run.book.name_offset());
+    WholeBookPlan plan = plan_whole_book(text, layout, run.book.name_offset());
+    plan.encoding = book.encoding;
     if (options.scope == RunScope::DetectOnly) {
         run.ui.show_scheme(plan.scheme);
         return plan;

@@ -44,6 +44,8 @@ struct ConversionOptions {
     HeadingPatterns patterns;      // whole book only: the user's own heading patterns
     PageOutput* output = nullptr;  // where the pages go; null for beside the book
     std::string book_stem;         // names the EPUB file; empty for the book file's own stem
+    // Whole book only: the book's encoding as an encoding_name(); empty to detect it.
+    std::string encoding;
 };
 
 // What a run returns: its outcome, and for a whole-book run the plan of its pages.

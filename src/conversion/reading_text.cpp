@@ -1,7 +1,5 @@
 #include "conversion/reading_text.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -131,34 +129,6 @@ std::string script_language_tag(std::string_view text) {
     return kana * 10 > han ? "ja" : "zh";
 }
 
-std::string to_utf8(std::string_view bytes, bool utf8) {
-    if (utf8) return std::string(bytes);
-    const iconv_t cd = ::iconv_open("UTF-8", "WINDOWS-1252");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        throw ConversionFailure(FailureKind::CannotOpenFile,
-                                "The windows-1252 text cannot be read: this system has no "
-                                "converter for it.");
-    }
-    std::string out(bytes.size() * 3 + 16, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t in_left = bytes.size();
-    char* put = out.data();
-    std::size_t out_left = out.size();
-    while (in_left > 0) {
-        if (::iconv(cd, &in, &in_left, &put, &out_left) != static_cast<std::size_t>(-1)) break;
-        if (errno != EILSEQ && errno != EINVAL) break;
-        // The five bytes windows-1252 leaves undefined stand for no character.
-        std::copy(kReplacement.begin(), kReplacement.end(), put);
-        put += kReplacement.size();
-        out_left -= kReplacement.size();
-        ++in;
-        --in_left;
-    }
-    ::iconv_close(cd);
-    out.resize(static_cast<std::size_t>(put - out.data()));
-    return out;
-}
-
 void append_escaped(std::string& out, std::string_view text) {
     std::size_t plain = 0;
     const auto flush = [&](std::size_t to) { out.append(text.substr(plain, to - plain)); };
@@ -201,15 +171,8 @@ std::string escaped(std::string_view text) {
 
 PlanText::PlanText(const BookLines& book, const WholeBookPlan& plan) : book_(book), plan_(plan) {
     const std::size_t count = book.lines.size();
-    lines_ = &book.lines;
-    if (!book.utf8) {
-        // Line ends are ASCII, so the transcoded text splits into the same lines.
-        std::string_view all = book.bytes.view();
-        if (all.starts_with("\xEF\xBB\xBF")) all.remove_prefix(3);
-        transcoded_ = to_utf8(all, false);
-        transcoded_lines_ = LineTable(transcoded_);
-        lines_ = &transcoded_lines_;
-    }
+    // The UTF-8 text has the lines of the book one for one.
+    lines_ = &book.text();
     line_count_ = std::min(count, lines_->size());
 
     std::int64_t chars = 0;
@@ -306,19 +269,10 @@ std::string PlanText::backlink_target(std::size_t k, int number, const Markup& m
     return plan_.pages[*first].page + std::string(markup.page_suffix) + anchor;
 }
 
-std::string_view PlanText::utf8_text() const {
-    if (!book_.utf8) return transcoded_;
-    std::string_view all = book_.bytes.view();
-    if (all.starts_with("\xEF\xBB\xBF")) all.remove_prefix(3);
-    return all;
-}
+std::string_view PlanText::utf8_text() const { return book_.text().text(); }
 
-std::string PlanText::utf8(std::string_view original) const {
-    return to_utf8(original, book_.utf8);
-}
-
-std::string PlanText::typeset(std::string_view original) const {
-    return typeset_text(utf8(original), quote_style(facts_.language));
+std::string PlanText::typeset(std::string_view text) const {
+    return typeset_text(text, quote_style(facts_.language));
 }
 
 std::string PlanText::page_title(std::size_t k) const {

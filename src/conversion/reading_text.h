@@ -40,9 +40,6 @@ struct BookFacts {
 // line to be told; empty for any other.
 [[nodiscard]] std::string script_language_tag(std::string_view text);
 
-// Text as UTF-8: valid UTF-8 stays as it is, anything else is read as windows-1252.
-[[nodiscard]] std::string to_utf8(std::string_view bytes, bool utf8);
-
 // Appends text with <, > and & escaped; control characters, which no page or XML document may
 // hold, show as U+FFFD.
 void append_escaped(std::string& out, std::string_view text);
@@ -56,10 +53,9 @@ class PlanText {
     [[nodiscard]] const BookFacts& facts() const { return facts_; }
     // The book's whole text in UTF-8 (without a byte-order mark).
     [[nodiscard]] std::string_view utf8_text() const;
-    // A text of the plan (heading, name, part title) in UTF-8, not escaped.
-    [[nodiscard]] std::string utf8(std::string_view original) const;
-    // A text of the plan in UTF-8 with its quotes and dashes typeset, not escaped.
-    [[nodiscard]] std::string typeset(std::string_view original) const;
+    // A text of the plan (heading, name, part title; UTF-8) with its quotes and dashes typeset,
+    // not escaped.
+    [[nodiscard]] std::string typeset(std::string_view text) const;
     // The title of page k: its heading and name, typeset.
     [[nodiscard]] std::string page_title(std::size_t k) const;
     // The contents as nested lists, parts (and their volumes) around their pages, each page
@@ -80,11 +76,9 @@ class PlanText {
 
     const BookLines& book_;
     const WholeBookPlan& plan_;
-    std::string transcoded_;  // the whole text, when the book is not UTF-8
-    // The lines in UTF-8, as the book's lines: the book's own table, or one over transcoded_.
-    // Read through the table, as the pages renderer does: a copy of every line's place would
-    // cost more than a book made only of line ends.
-    LineTable transcoded_lines_;
+    // The lines in UTF-8, as the book's lines. Read through the book's table, as the pages
+    // renderer does: a copy of every line's place would cost more than a book made only of line
+    // ends.
     const LineTable* lines_ = nullptr;
     std::size_t line_count_ = 0;
     [[nodiscard]] std::string_view line(std::size_t i) const { return (*lines_)[i]; }
