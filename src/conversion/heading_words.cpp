@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "conversion/number_words.h"
 #include "io/utf8.h"
 
 namespace bookloom {
@@ -188,8 +189,49 @@ std::optional<WordMeaning> heading_word(std::string_view folded) {
 std::optional<NumberMeaning> number_word(std::string_view folded) {
     const auto& t = tables();
     const auto found = t.numbers.find(std::string(folded));
-    if (found == t.numbers.end()) return std::nullopt;
-    return found->second;
+    if (found != t.numbers.end()) return found->second;
+    // Any other language, and numbers past the records' twenty, from ICU's spell-out rules.
+    if (const int value = spelt_number(number_key(folded)); value > 0) {
+        return NumberMeaning{value, {}};
+    }
+    return std::nullopt;
+}
+
+bool is_end_matter(std::string_view folded_line) {
+    // Notes, glossaries, indexes and appendices after the last chapter, in the records'
+    // languages; '_' joins the words of a phrase.
+    static constexpr std::string_view kEndMatter =
+        "NOTES FOOTNOTES ENDNOTES GLOSSARY VOCABULARY INDEX APPENDIX TRANSCRIBER'S_NOTES "
+        "TRANSCRIBER'S_NOTE TRANSCRIBERS_NOTES NOTES_ON_THE_TEXT ANMERKUNGEN FUSSNOTEN GLOSSAR "
+        "WORTERVERZEICHNIS WORTERKLARUNGEN ANHANG GLOSSAIRE VOCABULAIRE APPENDICE ANNEXE NOTAS "
+        "GLOSARIO VOCABULARIO APENDICE NOTE GLOSSARIO GLOSSARIO APENDICE NOTEN AANTEKENINGEN "
+        "WOORDENLIJST NOTER ORDLISTA ORDLISTE VIITTEET SANASTO HUOMAUTUKSIA PRZYPISY SLOWNICZEK "
+        "ПРИМЕЧАНИЯ СЛОВАРЬ NOTOJ VORTARO 注释 注釋 注";
+    while (!folded_line.empty() && (folded_line.back() == '.' || folded_line.back() == ':')) {
+        folded_line.remove_suffix(1);
+    }
+    if (folded_line.empty() || folded_line.size() > 40) return false;
+    bool found = false;
+    each_word(kEndMatter, [&](std::string_view w) {
+        if (found || w.size() != folded_line.size()) return;
+        bool same = true;
+        for (std::size_t k = 0; k < w.size() && same; ++k) {
+            same = w[k] == folded_line[k] || (w[k] == '_' && folded_line[k] == ' ');
+        }
+        found = same;
+    });
+    return found;
+}
+
+bool is_last_word(std::string_view folded) {
+    // What the spell-out rules lack: the last of a series, which has no number.
+    static constexpr std::string_view kLast[] = {
+        "LAST",    "FINAL", "DERNIER", "LETZTES", "LETZTE",    "ULTIMO",  "ULTIMA",
+        "LAATSTE", "SISTA", "SIDSTE",  "SISTE",   "VIIMEINEN", "OSTATNI", "ПОСЛЕДНЯЯ"};
+    for (std::string_view w : kLast) {
+        if (folded == w) return true;
+    }
+    return false;
 }
 
 bool is_contents_heading(std::string_view folded_line) {
@@ -220,6 +262,7 @@ int chinese_number(std::string_view utf8) {
         int d = -1;
         switch (c) {
             case U'〇':
+            case U'○':  // printed for the zero in numbers written digit by digit
             case U'零':
                 d = 0;
                 break;

@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "conversion/heading_words.h"
+#include "conversion/number_words.h"
 #include "conversion/roman_numerals.h"
 #include "io/text.h"
 #include "io/utf8.h"
@@ -227,6 +228,8 @@ std::optional<Heading> bare_number(std::string_view t) {
 std::optional<Heading> numbered_title(std::string_view t);
 std::optional<Heading> english_heading(std::string_view t);
 std::optional<Heading> any_language_heading(std::string_view t);
+std::string_view without_emphasis(std::string_view t);
+std::optional<Heading> learned_heading(std::string_view t);
 
 }  // namespace
 
@@ -234,10 +237,19 @@ bool is_small_title_word(std::string_view word) {
     return std::find(kSmallWords.begin(), kSmallWords.end(), word) != kSmallWords.end();
 }
 
-std::optional<Heading> classify_heading(std::string_view t) {
+std::optional<Heading> classify_heading(std::string_view t, bool learn) {
     if (t.empty() || t.size() > kLongestHeading) return std::nullopt;
     if (auto heading = english_heading(t)) return heading;
-    return any_language_heading(t);
+    if (auto heading = any_language_heading(t)) return heading;
+    if (!learn) return std::nullopt;
+    const std::string decoded = decode_line(t);
+    const std::string_view plain = without_emphasis(decoded);
+    if (plain.empty()) return std::nullopt;
+    if (plain.size() != decoded.size()) {
+        if (auto heading = english_heading(plain)) return heading;
+        if (auto heading = any_language_heading(plain)) return heading;
+    }
+    return learned_heading(plain);
 }
 
 namespace {
@@ -329,7 +341,8 @@ std::string_view skip_spaces(std::string_view text) {
     }
 }
 
-// A word without the stops, colons and footnote marks ("[1]") printed after it; true in
+// A word without the stops, colons and footnote marks ("[1]", "*", "(*)", "†") printed after it;
+// true in
 // `stopped` when a stop or colon was there.
 std::string_view bare_word(std::string_view word, bool& stopped) {
     stopped = false;
@@ -338,6 +351,13 @@ std::string_view bare_word(std::string_view word, bool& stopped) {
             const auto open = word.rfind('[');
             if (open == std::string_view::npos || open == 0) return word;
             word = word.substr(0, open);
+        } else if (word.size() > 3 && word.ends_with("(*)")) {
+            word.remove_suffix(3);
+        } else if (word.size() > 1 && word.back() == '*') {
+            word.remove_suffix(1);
+        } else if (word.size() > 3 &&
+                   (word.ends_with("\xE2\x80\xA0") || word.ends_with("\xE2\x80\xA1"))) {  // † ‡
+            word.remove_suffix(3);
         } else if (!word.empty() && (word.back() == '.' || word.back() == ':' ||
                                      word.back() == ',' || word.back() == ';')) {
             stopped = stopped || word.back() == '.' || word.back() == ':';
@@ -371,12 +391,12 @@ int any_number(std::string_view word) {
 bool is_any_title_rest(std::string_view rest, bool stopped, bool lenient) {
     rest = skip_spaces(rest);
     if (rest.empty()) return true;
-    // After a stop a title may wrap onto the next line, comma and all.
+    // After a stop or a dash a title may wrap onto the next line, comma and all.
     if (stopped) return true;
-    if (rest.back() == ',' || rest.back() == ';') return false;
-    if (lenient) return true;
     if (rest.front() == '-' || rest.starts_with("\xE2\x80\x94") || rest.starts_with("\xE2\x80\x93"))
         return true;
+    if (rest.back() == ',' || rest.back() == ';') return false;
+    if (lenient) return true;
     std::size_t i = 0;
     const char32_t first = next_code_point(rest, i);
     return bookloom::is_upper(first) || is_cjk(first);
@@ -441,6 +461,130 @@ std::optional<Heading> marked_number(std::string_view t) {
     return Heading{HeadingRank::Bare, "#", value, false};
 }
 
+// A mark printed apart after a numeral: "[1]", "(*)", "*", "†".
+bool is_mark_token(std::string_view w) {
+    if (w == "*" || w == "(*)" || w == "\xE2\x80\xA0" || w == "\xE2\x80\xA1") return true;
+    return w.size() >= 3 && w.front() == '[' && w.back() == ']' &&
+           std::all_of(w.begin() + 1, w.end() - 1, [](char c) { return is_digit(c) || c == '*'; });
+}
+
+struct FoundNumber {
+    int value = 0;
+    std::string_view rest;  // after the number and any mark
+    bool stopped = false;   // a stop or colon closed it
+};
+
+// The number opening `text`: digits, a Roman numeral, number words of up to four tokens
+// ("VINTE E UM", "DWUDZIESTY PIERWSZY"), "the" and an ordinal, or a word for the last; a mark
+// printed after it is passed over.
+std::optional<FoundNumber> number_at(std::string_view text) {
+    constexpr int kLongestPhrase = 4;
+    constexpr std::size_t kLongestToken = 40;
+    std::string_view rest;
+    bool stopped = false;
+    std::string_view token = bare_word(first_token(skip_spaces(text), rest), stopped);
+    if (token.empty() || token.size() > kLongestToken) return std::nullopt;
+    std::string key = fold(token);
+    if (key == "THE" && !stopped) {  // "Chapter the First", "Chapter the Last"
+        token = bare_word(first_token(skip_spaces(rest), rest), stopped);
+        if (token.empty() || token.size() > kLongestToken) return std::nullopt;
+        key = fold(token);
+    }
+    FoundNumber found{any_number(token), rest, stopped};
+    if (found.value == 0 && is_last_word(key)) found.value = kLastNumber;
+    // Number words of several tokens; the longest that reads as a number wins.
+    std::string phrase = key;
+    std::string_view after = rest;
+    bool phrase_stopped = stopped;
+    for (int n = 2; n <= kLongestPhrase && !phrase_stopped && !is_digit(token.front()); ++n) {
+        std::string_view next_rest;
+        bool next_stopped = false;
+        const std::string_view next =
+            bare_word(first_token(skip_spaces(after), next_rest), next_stopped);
+        if (next.empty() || next.size() > kLongestToken || is_digit(next.front())) break;
+        phrase += ' ';
+        phrase += fold(next);
+        after = next_rest;
+        phrase_stopped = next_stopped;
+        if (const int value = spelt_number(number_key(phrase)); value > 0) {
+            found = {value, after, phrase_stopped};
+        }
+    }
+    if (found.value == 0) return std::nullopt;
+    if (!found.stopped) {
+        std::string_view mark_rest;
+        bool mark_stopped = false;
+        const std::string_view mark =
+            bare_word(first_token(skip_spaces(found.rest), mark_rest), mark_stopped);
+        if (is_mark_token(mark)) found = {found.value, mark_rest, mark_stopped};
+    }
+    return found;
+}
+
+// A word that may head a family of its own: letters only, a capital first.
+bool is_family_word(std::string_view word) {
+    if (word.size() < 2 || word.size() > 40) return false;
+    std::size_t i = 0;
+    if (!bookloom::is_upper(next_code_point(word, i))) return false;
+    while (i < word.size()) {
+        if (!bookloom::is_letter(next_code_point(word, i))) return false;
+    }
+    return true;
+}
+
+// A heading of the family `key` learned from the book; the records say only which level a
+// word they know stands for.
+std::optional<Heading> family_heading(const std::string& key, int value, std::string_view rest) {
+    const auto word = heading_word(key);
+    if (word && word->kind != WordKind::Chapter && word->kind != WordKind::Part) {
+        return std::nullopt;
+    }
+    const HeadingRank rank =
+        word && word->kind == WordKind::Part ? HeadingRank::Part : HeadingRank::Keyword;
+    return Heading{rank, key, value, !skip_spaces(rest).empty(), !word};
+}
+
+// Any word and a number in any notation, either way round: "KAPITOLA 7", "ZORBLAT IV. Name",
+// "BIRINCI BOLUM", "FØRSTE STYKKE", "LAST CHAPTER".
+std::optional<Heading> learned_heading(std::string_view t) {
+    std::string_view rest;
+    bool stopped = false;
+    const std::string_view first = bare_word(first_token(t, rest), stopped);
+    if (first.empty()) return std::nullopt;
+    if (!stopped && is_family_word(first) && any_number(first) == 0 && !is_last_word(fold(first))) {
+        if (const auto number = number_at(rest);
+            number && is_any_title_rest(number->rest, number->stopped, false)) {
+            return family_heading(fold(first), number->value, number->rest);
+        }
+        return std::nullopt;
+    }
+    // The number first, in words only: digits and numerals before a word are numbered titles.
+    if (is_digit(first.front()) || roman_number(first) > 0) return std::nullopt;
+    const auto number = number_at(t);
+    if (!number || number->stopped) return std::nullopt;
+    std::string_view after;
+    bool after_stopped = false;
+    const std::string_view word =
+        bare_word(first_token(skip_spaces(number->rest), after), after_stopped);
+    if (!is_family_word(word) || any_number(word) != 0) return std::nullopt;
+    if (!is_any_title_rest(after, after_stopped, false)) return std::nullopt;
+    return family_heading(fold(word), number->value, after);
+}
+
+// "_Erster Streich._", "_MORGAX 3._": a heading set in emphasis marks, without them.
+std::string_view without_emphasis(std::string_view t) {
+    if (t.size() < 3 || t.front() != '_') return t;
+    if (t.ends_with("_.")) {
+        t.remove_suffix(2);
+    } else if (t.ends_with('_')) {
+        t.remove_suffix(1);
+    } else {
+        return t;
+    }
+    t.remove_prefix(1);
+    return trim_blanks(t);
+}
+
 std::optional<Heading> any_language_heading(std::string_view raw) {
     if (auto marked = marked_number(raw)) return marked;
     const std::string decoded = decode_line(raw);
@@ -468,15 +612,16 @@ std::optional<Heading> any_language_heading(std::string_view raw) {
     const std::string_view second =
         bare_word(first_token(skip_spaces(rest), after_second), second_stopped);
     if (word && (word->kind == WordKind::Chapter || word->kind == WordKind::Part)) {
-        // "CHAPITRE PREMIER", "Canto Sétimo", "KSIĘGA PIÉRWSZA.", "Capítulo II. Que trata..."
+        // "CHAPITRE PREMIER", "Canto Sétimo", "KSIĘGA PIÉRWSZA.", "Capítulo II. Que trata...",
+        // "CAPÍTULO CIENTO VEINTIUNO", "CHAPTER XVIII(*) -- CONCERNING"
         if (stopped) return std::nullopt;
-        const int value = any_number(second);
-        if (value <= 0 || !is_any_title_rest(after_second, second_stopped, false)) {
+        const auto number = number_at(rest);
+        if (!number || !is_any_title_rest(number->rest, number->stopped, false)) {
             return std::nullopt;
         }
         const HeadingRank rank =
             word->kind == WordKind::Part ? HeadingRank::Part : HeadingRank::Keyword;
-        return Heading{rank, key, value, !skip_spaces(after_second).empty()};
+        return Heading{rank, key, number->value, !skip_spaces(number->rest).empty()};
     }
     // "1. La familio.", "16. Ĉagrenoj.": a number, a stop and a title closed by a stop, in any
     // language. Whether such lines are chapters is left to their sequence and spacing.

@@ -7,7 +7,9 @@
 #include <unordered_map>
 
 #include "conversion/contents_list.h"
+#include "conversion/heading_words.h"
 #include "io/text.h"
+#include "io/utf8.h"
 
 namespace bookloom {
 namespace {
@@ -99,7 +101,7 @@ std::vector<Candidate> scan(const LineTable& lines, std::size_t end,
             running_title = under_running_title(lines, i, end);
             if (!running_title) continue;
         }
-        auto heading = classify_heading(t);
+        auto heading = classify_heading(t, true);
         if (!heading) continue;
         // Under a running title only a heading with its word, in capitals, counts.
         if (running_title &&
@@ -196,7 +198,14 @@ std::vector<Candidate> with_listed(std::vector<Candidate> found, const ContentsE
     for (const auto& title : evidence.titles) {
         ++position;
         const auto known = at.find(title.line);
-        if (known != at.end()) continue;
+        if (known != at.end()) {
+            // A family learned from one line ("Where I Lived") is the list's title.
+            Heading& h = found[known->second].heading;
+            if (h.learned)
+                h = Heading{title.part ? HeadingRank::Part : HeadingRank::Listed, "", position,
+                            true};
+            continue;
+        }
         found.push_back({title.line, Heading{title.part ? HeadingRank::Part : HeadingRank::Listed,
                                              "", position, true}});
     }
@@ -261,6 +270,8 @@ void keep_chapter_numbers(const LineTable& lines, std::vector<Candidate>& member
     };
     for (std::size_t k = 1; k < all.size(); ++k) {
         const int last = all[k - 1].number;
+        // "LAST CHAPTER" goes on from the one before.
+        if (all[k].number == kLastNumber) all[k].number = last + 1;
         const int value = all[k].number;
         if (value != last + 1) close_run(k);
     }
@@ -316,6 +327,118 @@ void nest_volumes(HeadingLayout& layout) {
     layout.parts = std::move(lowers);
 }
 
+// "I. Luku", "1. FEJEZET. Name": numbered titles whose title opens with the same word in at
+// least this many lines name a family by that word, and the chapter's name is the rest or the
+// lines below.
+constexpr std::size_t kFamilyMembers = 3;
+
+// The word after a numbered title's number, folded, and what follows it; empty when the title
+// runs on past the word without a stop or a dash ("VII. THE BLUE CARBUNCLE" is a title).
+std::pair<std::string, std::string_view> family_word(std::string_view line) {
+    const std::string_view t = trimmed(line);
+    std::size_t at = t.find_first_of(" \t");
+    if (at == std::string_view::npos) return {};
+    std::string_view rest = trim_blanks(t.substr(at));
+    std::size_t end = 0;
+    while (end < rest.size() && !is_blank(rest[end]) && rest[end] != '.' && rest[end] != ':' &&
+           rest[end] != ',' && rest[end] != ';') {
+        ++end;
+    }
+    const std::string_view word = rest.substr(0, end);
+    std::string_view after = rest.substr(end);
+    const std::string_view stripped = trim_blanks(after);
+    const bool separated = stripped.empty() || after.front() == '.' || after.front() == ':' ||
+                           stripped.front() == '-' || stripped.starts_with("\xE2\x80\x94") ||
+                           stripped.starts_with("\xE2\x80\x93");
+    if (word.empty() || !separated) return {};
+    while (!after.empty() && (after.front() == '.' || after.front() == ':' ||
+                              after.front() == '-' || is_blank(after.front()))) {
+        after.remove_prefix(1);
+    }
+    return {fold(decode_line(word)), after};
+}
+
+void name_numbered_families(const LineTable& lines, std::vector<Candidate>& found) {
+    std::unordered_map<std::string, std::size_t> count;
+    for (const auto& c : found) {
+        if (c.heading.rank != HeadingRank::Numbered) continue;
+        const auto word = family_word(lines[c.line]).first;
+        if (!word.empty()) ++count[word];
+    }
+    if (count.empty()) return;
+    for (auto& c : found) {
+        if (c.heading.rank != HeadingRank::Numbered) continue;
+        auto [word, after] = family_word(lines[c.line]);
+        if (word.empty() || count[word] < kFamilyMembers || is_small_title_word(word)) continue;
+        const auto known = heading_word(word);
+        if (known && known->kind != WordKind::Chapter && known->kind != WordKind::Part) continue;
+        c.heading.rank =
+            known && known->kind == WordKind::Part ? HeadingRank::Part : HeadingRank::Keyword;
+        c.heading.family = std::move(word);
+        c.heading.titled = !trim_blanks(after).empty();
+        c.heading.learned = !known;
+    }
+}
+
+// Families whose word is in no record count where their numbers run in sequence a chapter
+// apart, like bare numbers. A smaller family each of whose members is followed by a member of a
+// larger one groups it: it is a level of parts.
+void keep_learned_families(const LineTable& lines, std::vector<Candidate>& found) {
+    std::map<std::string, std::vector<Candidate>> learned;
+    bool any = false;
+    for (const auto& c : found) {
+        if (c.heading.learned) {
+            learned[c.heading.family].push_back(c);
+            any = true;
+        }
+    }
+    if (!any) return;
+    std::unordered_map<std::size_t, bool> kept;
+    for (auto& [family, members] : learned) {
+        keep_chapter_numbers(lines, members, {});
+        // Two in sequence may be parts; chapters come in more ("First Watch", "Second Watch"
+        // are a play's speakers).
+        if (members.size() < 2) continue;
+        for (const auto& m : members) kept.emplace(m.line, true);
+    }
+    std::erase_if(found,
+                  [&](const Candidate& c) { return c.heading.learned && !kept.contains(c.line); });
+    std::unordered_map<std::string, std::size_t> sizes;
+    for (const auto& c : found) {
+        if (c.heading.rank == HeadingRank::Keyword) ++sizes[c.heading.family];
+    }
+    for (auto& [family, members] : learned) {
+        if (members.empty() || members.front().heading.rank != HeadingRank::Keyword) continue;
+        const std::size_t size = sizes[family];
+        bool groups = size > 0;
+        std::string_view below;
+        for (std::size_t k = 0; k < found.size() && groups; ++k) {
+            if (!found[k].heading.learned || found[k].heading.family != family) continue;
+            if (k + 1 == found.size()) {
+                groups = false;
+                break;
+            }
+            const Heading& next = found[k + 1].heading;
+            if (next.rank != HeadingRank::Keyword || next.family == family ||
+                sizes[next.family] <= size || (!below.empty() && below != next.family)) {
+                groups = false;
+            }
+            below = next.family;
+        }
+        if (!groups) {
+            if (members.size() < kFamilyMembers) {
+                std::erase_if(found, [&](const Candidate& c) {
+                    return c.heading.learned && c.heading.family == family;
+                });
+            }
+            continue;
+        }
+        for (auto& c : found) {
+            if (c.heading.learned && c.heading.family == family) c.heading.rank = HeadingRank::Part;
+        }
+    }
+}
+
 HeadingLayout layout_from(const LineTable& lines, std::vector<Candidate> found,
                           std::size_t text_end) {
     HeadingLayout layout;
@@ -333,6 +456,8 @@ HeadingLayout layout_from(const LineTable& lines, std::vector<Candidate> found,
             return c.heading.rank == HeadingRank::Bare && !kept.contains(c.line);
         });
     }
+    name_numbered_families(lines, found);
+    keep_learned_families(lines, found);
     const std::size_t listed = contents_list_length(lines, found, text_end);
     for (std::size_t k = 0; k < listed; ++k) layout.contents_lines.push_back(found[k].line);
     found.erase(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(listed));
@@ -366,6 +491,21 @@ HeadingLayout layout_from(const LineTable& lines, std::vector<Candidate> found,
                families[{c.heading.rank, c.heading.family}] < 2 && headings > 2;
     });
 
+    // A family learned from the book decides only where it outnumbers the numbers and listed
+    // titles around it ("FIRST STORY" .. "SEVENTH STORY" inside a collection of tales).
+    {
+        std::map<std::string, std::size_t> learned;
+        for (const auto& c : others) {
+            if (c.heading.learned && c.heading.rank == HeadingRank::Keyword) {
+                ++learned[c.heading.family];
+            }
+        }
+        const std::size_t rival = std::max({numbered.size(), bare.size(), titles.size()});
+        std::erase_if(others, [&](const Candidate& c) {
+            return c.heading.learned && c.heading.rank == HeadingRank::Keyword &&
+                   learned[c.heading.family] < rival;
+        });
+    }
     std::size_t keyword_first = text_end;
     std::size_t keyword_last = 0;
     for (const auto& c : others) {
@@ -419,6 +559,55 @@ HeadingLayout layout_from(const LineTable& lines, std::vector<Candidate> found,
 
 }  // namespace
 
+// A note's mark opening a line: "1.", "[1]", "*", "(1)".
+bool opens_with_note_mark(std::string_view t) {
+    if (t.starts_with('*') || t.starts_with('[') || t.starts_with('(')) return true;
+    std::size_t n = 0;
+    while (n < t.size() && n < 4 && t[n] >= '0' && t[n] <= '9') ++n;
+    return n > 0 && n < t.size() && (t[n] == '.' || t[n] == ')');
+}
+
+// A line that heads end matter: a word the records know (NOTES, GLOSSAR), or in a language of
+// no record one or two words in capitals over a numbered list.
+bool heads_end_matter(const LineTable& lines, std::size_t i, std::size_t end) {
+    const std::string_view t = trimmed(lines[i]);
+    if (t.empty() || t.size() > 40 || !stands_alone(lines, i, end)) return false;
+    const std::string text = decode_line(t);
+    if (is_end_matter(fold(text))) return true;
+    std::size_t words = 1;
+    bool lower = false;
+    std::size_t k = 0;
+    while (k < text.size()) {
+        const char32_t c = next_code_point(text, k);
+        if (c == ' ') ++words;
+        if (is_lower(c) || (c >= '0' && c <= '9')) lower = true;
+    }
+    if (lower || words > 2) return false;
+    std::size_t j = i + 1;
+    while (j < end && is_blank_line(lines, j)) ++j;
+    return j < end && opens_with_note_mark(trimmed(lines[j]));
+}
+
+// Where the back matter begins: at end matter after the last chapter, else at the licence. End
+// matter found as a unit of its own (FOOTNOTES) leaves the chapters.
+std::size_t end_matter_start(const LineTable& lines, HeadingLayout& layout) {
+    auto& chapters = layout.chapters;
+    std::size_t start = layout.text_end;
+    while (!chapters.empty() && chapters.back().heading.rank == HeadingRank::Unit &&
+           chapters.size() > 1 &&
+           is_end_matter(fold(decode_line(trimmed(lines[chapters.back().line]))))) {
+        start = chapters.back().line;
+        chapters.pop_back();
+    }
+    if (chapters.empty()) return start;
+    const std::size_t last =
+        std::max(chapters.back().line, layout.parts.empty() ? 0 : layout.parts.back().line);
+    for (std::size_t i = last + 1; i < start; ++i) {
+        if (heads_end_matter(lines, i, layout.text_end)) return i;
+    }
+    return start;
+}
+
 BookLines split_book(FileBytes bytes) {
     BookLines book;
     book.bytes = std::move(bytes);
@@ -445,6 +634,7 @@ HeadingLayout find_headings(const LineTable& lines, const HeadingPatterns& patte
         layout = layout_from(lines, with_listed(scan(lines, text_end, patterns, false), evidence),
                              text_end);
     }
+    layout.back_start = end_matter_start(lines, layout);
     layout.scheme = describe_scheme(lines, layout);
     layout.language = book_language(lines, layout);
     return layout;
@@ -497,9 +687,14 @@ WholeBookPlan plan_whole_book(const LineTable& lines, const HeadingLayout& layou
                               std::int64_t answer) {
     WholeBookPlan plan;
     plan.contents_lines = layout.contents_lines;
+    plan.text_end = layout.text_end;
     plan.scheme = layout.scheme;
     plan.language = layout.language;
     const std::size_t n = lines.size();
+    // A layout made by hand (tests) may leave the back matter's start unset.
+    const std::size_t back_start = layout.back_start > 0 && layout.back_start <= layout.text_end
+                                       ? layout.back_start
+                                       : layout.text_end;
     const auto text_lines = [&](std::size_t from, std::size_t to) {
         std::size_t count = 0;
         for (std::size_t i = from; i < to && count <= kListGap; ++i) {
@@ -537,7 +732,7 @@ WholeBookPlan plan_whole_book(const LineTable& lines, const HeadingLayout& layou
     std::size_t pending_first = 0;
     for (std::size_t k = 0; k < marks.size(); ++k) {
         const std::size_t line = marks[k].line;
-        const std::size_t end = k + 1 < marks.size() ? marks[k + 1].line : layout.text_end;
+        const std::size_t end = k + 1 < marks.size() ? marks[k + 1].line : back_start;
         const std::string heading(trimmed(lines[line]));
         if (marks[k].part()) {
             const bool is_volume = marks[k].level == 2;
@@ -573,14 +768,14 @@ WholeBookPlan plan_whole_book(const LineTable& lines, const HeadingLayout& layou
         plan.pages.push_back(std::move(page));
     }
 
-    if (has_text(layout.text_end, n)) {
+    if (has_text(back_start, n)) {
         plan.pages.push_back({PageKind::BackMatter,
                               std::max(book, 1),
                               -1,
                               "Back Matter",
                               "",
                               "BackMatter",
-                              layout.text_end,
+                              back_start,
                               0,
                               n,
                               0,
