@@ -229,7 +229,9 @@ std::optional<Heading> numbered_title(std::string_view t);
 std::optional<Heading> english_heading(std::string_view t);
 std::optional<Heading> any_language_heading(std::string_view t);
 std::string_view without_emphasis(std::string_view t);
+std::string_view without_marks(std::string_view t);
 std::optional<Heading> learned_heading(std::string_view t);
+std::optional<Heading> numbered_name(std::string_view t);
 
 }  // namespace
 
@@ -249,7 +251,13 @@ std::optional<Heading> classify_heading(std::string_view t, bool learn) {
         if (auto heading = english_heading(plain)) return heading;
         if (auto heading = any_language_heading(plain)) return heading;
     }
-    return learned_heading(plain);
+    if (auto heading = learned_heading(plain)) return heading;
+    // "IV(*)", "16 [1]", "XV*": a numeral with a mark.
+    if (const std::string_view bare = without_marks(plain); bare.size() != plain.size()) {
+        if (auto heading = english_heading(bare)) return heading;
+        if (auto heading = any_language_heading(bare)) return heading;
+    }
+    return numbered_name(plain);
 }
 
 namespace {
@@ -571,6 +579,52 @@ std::optional<Heading> learned_heading(std::string_view t) {
     return family_heading(fold(word), number->value, after);
 }
 
+// The line without the marks printed after its last word ("IV(*)", "16 [1]", "XV*").
+std::string_view without_marks(std::string_view t) {
+    for (;;) {
+        t = trim_blanks(t);
+        if (t.size() > 3 && t.ends_with("(*)")) {
+            t.remove_suffix(3);
+        } else if (t.size() > 1 && t.back() == '*') {
+            t.remove_suffix(1);
+        } else if (t.size() > 3 && (t.ends_with("\xE2\x80\xA0") || t.ends_with("\xE2\x80\xA1"))) {
+            t.remove_suffix(3);
+        } else if (t.ends_with(']') && t.rfind('[') != std::string_view::npos && t.rfind('[') > 0 &&
+                   is_mark_token(t.substr(t.rfind('[')))) {
+            t = t.substr(0, t.rfind('['));
+        } else {
+            return t;
+        }
+    }
+}
+
+// "1. Camí dona casa", "I: Řekl malá", "I -- CASA VERDE": a number, a stop, colon or dash, and
+// a name starting with a capital, in any language. Whether such lines are chapters is left to
+// their sequence and spacing, as for numbered titles.
+std::optional<Heading> numbered_name(std::string_view t) {
+    std::string_view rest;
+    bool stopped = false;
+    const std::string_view first = bare_word(first_token(t, rest), stopped);
+    if (first.empty() || first.size() > 12) return std::nullopt;
+    const bool arabic = std::all_of(first.begin(), first.end(), is_digit);
+    const int value = arabic ? (first.size() <= 3 ? any_number(first) : 0) : roman_number(first);
+    if (value <= 0) return std::nullopt;
+    rest = skip_spaces(rest);
+    if (!stopped) {
+        if (rest.starts_with("--")) {
+            rest.remove_prefix(2);
+        } else if (rest.starts_with("\xE2\x80\x94") || rest.starts_with("\xE2\x80\x93")) {
+            rest.remove_prefix(3);
+        } else {
+            return std::nullopt;
+        }
+        rest = skip_spaces(rest);
+    }
+    std::size_t i = 0;
+    if (rest.empty() || !bookloom::is_upper(next_code_point(rest, i))) return std::nullopt;
+    return Heading{HeadingRank::Numbered, "#", value, true};
+}
+
 // "_Erster Streich._", "_MORGAX 3._": a heading set in emphasis marks, without them.
 std::string_view without_emphasis(std::string_view t) {
     if (t.size() < 3 || t.front() != '_') return t;
@@ -644,6 +698,17 @@ std::optional<Heading> any_language_heading(std::string_view raw) {
             return std::nullopt;
         }
         const bool part = kind->kind == WordKind::Part;
+        // "ENSIMMÄINEN LUKU [1] -- Name": a mark after the word, as after a numeral.
+        {
+            std::string_view mark_rest;
+            bool mark_stopped = false;
+            const std::string_view mark =
+                bare_word(first_token(skip_spaces(after_second), mark_rest), mark_stopped);
+            if (is_mark_token(mark)) {
+                after_second = mark_rest;
+                second_stopped = second_stopped || mark_stopped;
+            }
+        }
         // A part's rest may run on in lower case, as a title does in these languages.
         if (!is_any_title_rest(after_second, second_stopped, part && raw.size() <= 80)) {
             return std::nullopt;

@@ -340,15 +340,19 @@ std::pair<std::string, std::string_view> family_word(std::string_view line) {
     if (at == std::string_view::npos) return {};
     std::string_view rest = trim_blanks(t.substr(at));
     std::size_t end = 0;
+    // Up to a stop or a mark ("Skyrius(*)", "Luku[1]", "Luku†").
     while (end < rest.size() && !is_blank(rest[end]) && rest[end] != '.' && rest[end] != ':' &&
-           rest[end] != ',' && rest[end] != ';') {
+           rest[end] != ',' && rest[end] != ';' && rest[end] != '(' && rest[end] != '[' &&
+           rest[end] != '*' && rest[end] != '\xE2') {
         ++end;
     }
     const std::string_view word = rest.substr(0, end);
     std::string_view after = rest.substr(end);
     const std::string_view stripped = trim_blanks(after);
     const bool separated = stripped.empty() || after.front() == '.' || after.front() == ':' ||
-                           stripped.front() == '-' || stripped.starts_with("\xE2\x80\x94") ||
+                           after.front() == '(' || after.front() == '[' || after.front() == '*' ||
+                           after.front() == '\xE2' || stripped.front() == '-' ||
+                           stripped.starts_with("\xE2\x80\x94") ||
                            stripped.starts_with("\xE2\x80\x93");
     if (word.empty() || !separated) return {};
     while (!after.empty() && (after.front() == '.' || after.front() == ':' ||
@@ -662,12 +666,27 @@ std::int64_t suggest_answer(const LineTable& lines, const HeadingLayout& layout)
                 const std::string_view last = trimmed(lines[k - 1]);
                 const bool alone = k >= end || is_blank_line(lines, k);
                 const bool one_line = k == j + 1;
+                // Several sentences over the lines are a short paragraph of prose, not a name.
+                const auto sentence_ends = [&](std::string_view t) {
+                    std::size_t count = 0;
+                    for (std::size_t c = 0; c + 1 < t.size(); ++c) {
+                        if ((t[c] == '.' || t[c] == '!' || t[c] == '?') && t[c + 1] == ' ') ++count;
+                    }
+                    const bool closed =
+                        !t.empty() && (t.back() == '.' || t.back() == '!' || t.back() == '?');
+                    return count + (closed ? 1 : 0);
+                };
+                std::size_t sentences = 0;
+                for (std::size_t m = j; m < k && !one_line; ++m)
+                    sentences += sentence_ends(trimmed(lines[m]));
                 // A wrapped name stands close below its heading, not after blank lines, and the
                 // chapter's text follows it.
                 std::size_t text = k;
                 while (text < end && is_blank_line(lines, text)) ++text;
                 const bool close = j <= found.line + 2 && text < end;
-                if (alone && (one_line ? name.size() <= kLongestName : short_lines && close) &&
+                if (alone &&
+                    (one_line ? name.size() <= kLongestName
+                              : short_lines && close && sentences < 2) &&
                     !last.ends_with(',') && !last.ends_with(';') && !classify_heading(name)) {
                     vote = static_cast<std::int64_t>(j - found.line);
                 }
