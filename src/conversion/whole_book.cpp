@@ -160,6 +160,9 @@ std::size_t contents_list_length(const LineTable& lines, const std::vector<Candi
             break;
         }
     }
+    // One heading followed by the text is no list, whatever repeats its number later (a
+    // numbered rule inside a chapter).
+    if (run_end == 0) return 0;
     std::vector<RepeatKey> keys;
     keys.reserve(found.size());
     std::unordered_map<RepeatKey, std::size_t, RepeatKeyHash> last;
@@ -234,7 +237,7 @@ std::size_t text_between(const LineTable& lines, std::size_t from, std::size_t t
 // (`anchors`: a collection that numbers its later stories without the word). A run whose numbers
 // stand closer than a chapter's length, on the median, is stanzas, notes or exercises.
 void keep_chapter_numbers(const LineTable& lines, std::vector<Candidate>& members,
-                          const std::vector<Candidate>& anchors) {
+                          const std::vector<Candidate>& anchors, bool lone_firsts = false) {
     if (members.empty()) return;
     struct Entry {
         std::size_t line;
@@ -252,9 +255,15 @@ void keep_chapter_numbers(const LineTable& lines, std::vector<Candidate>& member
     std::sort(all.begin(), all.end(),
               [](const Entry& a, const Entry& b) { return a.line < b.line; });
     std::vector<bool> keep(members.size(), false);
+    std::vector<std::size_t> firsts;  // lone first numbers: a part of one chapter
+    bool any_kept = false;
     std::size_t run_start = 0;
     std::vector<std::size_t> gaps;
     const auto close_run = [&](std::size_t end) {
+        if (lone_firsts && end == run_start + 1 && all[run_start].number == 1 &&
+            all[run_start].member >= 0) {
+            firsts.push_back(static_cast<std::size_t>(all[run_start].member));
+        }
         gaps.clear();
         for (std::size_t k = run_start + 1; k < end; ++k) {
             gaps.push_back(text_between(lines, all[k - 1].line, all[k].line, kShortestChapter));
@@ -265,6 +274,7 @@ void keep_chapter_numbers(const LineTable& lines, std::vector<Candidate>& member
             for (std::size_t k = run_start; k < end; ++k) {
                 if (all[k].member >= 0) keep[static_cast<std::size_t>(all[k].member)] = true;
             }
+            any_kept = true;
         }
         run_start = end;
     };
@@ -276,6 +286,9 @@ void keep_chapter_numbers(const LineTable& lines, std::vector<Candidate>& member
         if (value != last + 1) close_run(k);
     }
     close_run(all.size());
+    if (any_kept) {
+        for (const std::size_t k : firsts) keep[k] = true;
+    }
     std::vector<Candidate> kept;
     for (std::size_t k = 0; k < members.size(); ++k) {
         if (keep[k]) kept.push_back(std::move(members[k]));
@@ -399,7 +412,7 @@ void keep_learned_families(const LineTable& lines, std::vector<Candidate>& found
     if (!any) return;
     std::unordered_map<std::size_t, bool> kept;
     for (auto& [family, members] : learned) {
-        keep_chapter_numbers(lines, members, {});
+        keep_chapter_numbers(lines, members, {}, true);
         // Two in sequence may be parts; chapters come in more ("First Watch", "Second Watch"
         // are a play's speakers).
         if (members.size() < 2) continue;
