@@ -126,6 +126,7 @@ struct RepeatKey {
     int outer_number = 0;
     std::string_view family;
     int number = 0;
+    bool bare = false;
     bool operator==(const RepeatKey&) const = default;
 };
 struct RepeatKeyHash {
@@ -135,7 +136,7 @@ struct RepeatKeyHash {
         h = h * 31 + static_cast<std::size_t>(k.part_number);
         h = h * 31 + text(k.outer_family) + static_cast<std::size_t>(k.outer_number);
         h = h * 31 + text(k.family);
-        return h * 31 + static_cast<std::size_t>(k.number);
+        return (h * 31 + static_cast<std::size_t>(k.number)) * 2 + (k.bare ? 1 : 0);
     }
 };
 
@@ -160,9 +161,6 @@ std::size_t contents_list_length(const LineTable& lines, const std::vector<Candi
             break;
         }
     }
-    // One heading followed by the text is no list, whatever repeats its number later (a
-    // numbered rule inside a chapter).
-    if (run_end == 0) return 0;
     std::vector<RepeatKey> keys;
     keys.reserve(found.size());
     std::unordered_map<RepeatKey, std::size_t, RepeatKeyHash> last;
@@ -171,7 +169,9 @@ std::size_t contents_list_length(const LineTable& lines, const std::vector<Candi
     const Heading* outer = nullptr;  // the last part of a family other than `part`'s
     for (std::size_t k = 0; k < found.size(); ++k) {
         const Heading& h = found[k].heading;
-        RepeatKey key{h.rank == HeadingRank::Part, {}, 0, {}, 0, h.family, h.number};
+        // A bare number is not repeated by a numbered rule ("1. Do not ...") in the text.
+        RepeatKey key{h.rank == HeadingRank::Part, {}, 0, {}, 0, h.family, h.number,
+                      h.rank == HeadingRank::Bare};
         if (h.rank == HeadingRank::Part) {
             if (part && part->family != h.family) outer = part;
             part = &h;
@@ -443,7 +443,17 @@ void keep_learned_families(const LineTable& lines, std::vector<Candidate>& found
             below = next.family;
         }
         if (!groups) {
-            if (members.size() < kFamilyMembers) {
+            // Chapters run at least 1, 2, 3 somewhere; "FIRST WATCH", "SECOND WATCH" are a
+            // play's speakers.
+            std::size_t longest = 1;
+            std::size_t run = 1;
+            for (std::size_t k = 1; k < members.size(); ++k) {
+                const int last = members[k - 1].heading.number;
+                const int value = members[k].heading.number;
+                run = value == last + 1 || value == kLastNumber ? run + 1 : 1;
+                longest = std::max(longest, run);
+            }
+            if (longest < kFamilyMembers) {
                 std::erase_if(found, [&](const Candidate& c) {
                     return c.heading.learned && c.heading.family == family;
                 });
