@@ -161,6 +161,11 @@ std::size_t contents_list_length(const LineTable& lines, const std::vector<Candi
             break;
         }
     }
+    // A number followed by the text is no list, whatever repeats it later (a numbered rule).
+    if (run_end == 0 && (found[0].heading.rank == HeadingRank::Numbered ||
+                         found[0].heading.rank == HeadingRank::Bare)) {
+        return 0;
+    }
     std::vector<RepeatKey> keys;
     keys.reserve(found.size());
     std::unordered_map<RepeatKey, std::size_t, RepeatKeyHash> last;
