@@ -141,6 +141,12 @@ struct Tables {
     std::unordered_map<std::string, NumberMeaning> numbers;
     std::vector<std::string> contents;
 
+    // The first language to spell a word keeps it; another's number is kept beside it.
+    void add_number(const std::string& word, int n, std::string_view code) {
+        const auto [at, added] = numbers.emplace(word, NumberMeaning{n, code, 0});
+        if (!added && at->second.value != n && at->second.other == 0) at->second.other = n;
+    }
+
     Tables() {
         for (const auto& lang : kLanguages) {
             const auto add = [&](std::string_view list, WordKind kind) {
@@ -159,10 +165,10 @@ struct Tables {
                     if (w.ends_with('*')) {
                         const std::string stem = fold(w.substr(0, w.size() - 1));
                         each_word(lang.endings, [&](std::string_view e) {
-                            numbers.emplace(stem + fold(e), NumberMeaning{n, lang.code});
+                            add_number(stem + fold(e), n, lang.code);
                         });
                     } else {
-                        numbers.emplace(fold(w), NumberMeaning{n, lang.code});
+                        add_number(fold(w), n, lang.code);
                     }
                 });
             }
@@ -188,12 +194,15 @@ std::optional<WordMeaning> heading_word(std::string_view folded) {
 
 std::optional<NumberMeaning> number_word(std::string_view folded) {
     const auto& t = tables();
+    const int spelt = spelt_number(number_key(folded));
     const auto found = t.numbers.find(std::string(folded));
-    if (found != t.numbers.end()) return found->second;
-    // Any other language, and numbers past the records' twenty, from ICU's spell-out rules.
-    if (const int value = spelt_number(number_key(folded)); value > 0) {
-        return NumberMeaning{value, {}};
+    if (found != t.numbers.end()) {
+        NumberMeaning meaning = found->second;
+        if (meaning.other == 0 && spelt > 0 && spelt != meaning.value) meaning.other = spelt;
+        return meaning;
     }
+    // Any other language, and numbers past the records' twenty, from ICU's spell-out rules.
+    if (spelt > 0) return NumberMeaning{spelt, {}, 0};
     return std::nullopt;
 }
 

@@ -39,6 +39,7 @@ struct WordMeaning {
 struct NumberMeaning {
     int value = 0;
     std::string_view language;
+    int other = 0;  // another number the word spells in another language (TRECE, TREĆE), or 0
 };
 
 // A folded word as a heading word, in any language.

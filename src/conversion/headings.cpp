@@ -480,6 +480,7 @@ struct FoundNumber {
     int value = 0;
     std::string_view rest;  // after the number and any mark
     bool stopped = false;   // a stop or colon closed it
+    int other = 0;          // another reading of the word, see Heading::other_number
 };
 
 // The number opening `text`: digits, a Roman numeral, number words of up to four tokens
@@ -498,7 +499,10 @@ std::optional<FoundNumber> number_at(std::string_view text) {
         if (token.empty() || token.size() > kLongestToken) return std::nullopt;
         key = fold(token);
     }
-    FoundNumber found{any_number(token), rest, stopped};
+    FoundNumber found{any_number(token), rest, stopped, 0};
+    if (found.value > 0 && !is_digit(token.front())) {
+        if (const auto word = number_word(key)) found.other = word->other;
+    }
     if (found.value == 0 && is_last_word(key)) found.value = kLastNumber;
     // Number words of several tokens; the longest that reads as a number wins.
     std::string phrase = key;
@@ -509,13 +513,17 @@ std::optional<FoundNumber> number_at(std::string_view text) {
         bool next_stopped = false;
         const std::string_view next =
             bare_word(first_token(skip_spaces(after), next_rest), next_stopped);
-        if (next.empty() || next.size() > kLongestToken || is_digit(next.front())) break;
+        std::size_t at = 0;
+        if (next.empty() || next.size() > kLongestToken ||
+            !bookloom::is_letter(next_code_point(next, at))) {
+            break;
+        }
         phrase += ' ';
         phrase += fold(next);
         after = next_rest;
         phrase_stopped = next_stopped;
         if (const int value = spelt_number(number_key(phrase)); value > 0) {
-            found = {value, after, phrase_stopped};
+            found = {value, after, phrase_stopped, 0};
         }
     }
     if (found.value == 0) return std::nullopt;
@@ -524,7 +532,7 @@ std::optional<FoundNumber> number_at(std::string_view text) {
         bool mark_stopped = false;
         const std::string_view mark =
             bare_word(first_token(skip_spaces(found.rest), mark_rest), mark_stopped);
-        if (is_mark_token(mark)) found = {found.value, mark_rest, mark_stopped};
+        if (is_mark_token(mark)) found = {found.value, mark_rest, mark_stopped, found.other};
     }
     return found;
 }
@@ -542,14 +550,15 @@ bool is_family_word(std::string_view word) {
 
 // A heading of the family `key` learned from the book; the records say only which level a
 // word they know stands for.
-std::optional<Heading> family_heading(const std::string& key, int value, std::string_view rest) {
+std::optional<Heading> family_heading(const std::string& key, const FoundNumber& number,
+                                      std::string_view rest) {
     const auto word = heading_word(key);
     if (word && word->kind != WordKind::Chapter && word->kind != WordKind::Part) {
         return std::nullopt;
     }
     const HeadingRank rank =
         word && word->kind == WordKind::Part ? HeadingRank::Part : HeadingRank::Keyword;
-    return Heading{rank, key, value, !skip_spaces(rest).empty(), !word};
+    return Heading{rank, key, number.value, !skip_spaces(rest).empty(), !word, number.other};
 }
 
 // Any word and a number in any notation, either way round: "KAPITOLA 7", "ZORBLAT IV. Name",
@@ -562,7 +571,7 @@ std::optional<Heading> learned_heading(std::string_view t) {
     if (!stopped && is_family_word(first) && any_number(first) == 0 && !is_last_word(fold(first))) {
         if (const auto number = number_at(rest);
             number && is_any_title_rest(number->rest, number->stopped, false)) {
-            return family_heading(fold(first), number->value, number->rest);
+            return family_heading(fold(first), *number, number->rest);
         }
         return std::nullopt;
     }
@@ -576,7 +585,7 @@ std::optional<Heading> learned_heading(std::string_view t) {
         bare_word(first_token(skip_spaces(number->rest), after), after_stopped);
     if (!is_family_word(word) || any_number(word) != 0) return std::nullopt;
     if (!is_any_title_rest(after, after_stopped, false)) return std::nullopt;
-    return family_heading(fold(word), number->value, after);
+    return family_heading(fold(word), *number, after);
 }
 
 // The line without the marks printed after its last word ("IV(*)", "16 [1]", "XV*").
@@ -610,6 +619,15 @@ std::optional<Heading> numbered_name(std::string_view t) {
     const int value = arabic ? (first.size() <= 3 ? any_number(first) : 0) : roman_number(first);
     if (value <= 0) return std::nullopt;
     rest = skip_spaces(rest);
+    if (!stopped) {
+        // "35 [1] -- Name"
+        std::string_view mark_rest;
+        if (is_mark_token(bare_word(first_token(rest, mark_rest), stopped))) {
+            rest = skip_spaces(mark_rest);
+        } else {
+            stopped = false;
+        }
+    }
     if (!stopped) {
         if (rest.starts_with("--")) {
             rest.remove_prefix(2);
@@ -675,7 +693,8 @@ std::optional<Heading> any_language_heading(std::string_view raw) {
         }
         const HeadingRank rank =
             word->kind == WordKind::Part ? HeadingRank::Part : HeadingRank::Keyword;
-        return Heading{rank, key, number->value, !skip_spaces(number->rest).empty()};
+        return Heading{rank,  key, number->value, !skip_spaces(number->rest).empty(),
+                       false, number->other};
     }
     // "1. La familio.", "16. Ĉagrenoj.": a number, a stop and a title closed by a stop, in any
     // language. Whether such lines are chapters is left to their sequence and spacing.
@@ -713,8 +732,12 @@ std::optional<Heading> any_language_heading(std::string_view raw) {
         if (!is_any_title_rest(after_second, second_stopped, part && raw.size() <= 80)) {
             return std::nullopt;
         }
-        return Heading{part ? HeadingRank::Part : HeadingRank::Keyword, second_key, number->value,
-                       !skip_spaces(after_second).empty()};
+        return Heading{part ? HeadingRank::Part : HeadingRank::Keyword,
+                       second_key,
+                       number->value,
+                       !skip_spaces(after_second).empty(),
+                       false,
+                       number->other};
     }
     return std::nullopt;
 }

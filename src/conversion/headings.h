@@ -31,6 +31,7 @@ struct Heading {
     int number = 0;        // the number it carries, 0 for none
     bool titled = false;   // the line carries a name of its own after the number
     bool learned = false;  // its word is in no record: a family only if its numbers run
+    int other_number = 0;  // another reading of a number word (TRECE 13, TREĆE 3), or 0
 };
 
 // The number of a last chapter that gives none ("Chapter the Last", "LAST CHAPTER"): it follows

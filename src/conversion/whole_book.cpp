@@ -248,17 +248,26 @@ void keep_chapter_numbers(const LineTable& lines, std::vector<Candidate>& member
         std::size_t line;
         int number;
         std::ptrdiff_t member;  // index into members, -1 for an anchor
+        int other = 0;          // another reading of its number word
     };
     std::vector<Entry> all;
     all.reserve(members.size() + anchors.size());
     for (std::size_t k = 0; k < members.size(); ++k) {
-        all.push_back({members[k].line, members[k].heading.number, static_cast<std::ptrdiff_t>(k)});
+        all.push_back({members[k].line, members[k].heading.number, static_cast<std::ptrdiff_t>(k),
+                       members[k].heading.other_number});
     }
     for (const auto& a : anchors) {
         if (a.heading.rank == HeadingRank::Keyword) all.push_back({a.line, a.heading.number, -1});
     }
     std::sort(all.begin(), all.end(),
               [](const Entry& a, const Entry& b) { return a.line < b.line; });
+    std::size_t anchor_first = 1;
+    std::size_t anchor_last = 0;
+    for (const auto& e : all) {
+        if (e.member >= 0) continue;
+        if (anchor_first > anchor_last) anchor_first = e.line;
+        anchor_last = e.line;
+    }
     std::vector<bool> keep(members.size(), false);
     std::vector<std::size_t> firsts;  // lone first numbers: a part of one chapter
     bool any_kept = false;
@@ -275,7 +284,12 @@ void keep_chapter_numbers(const LineTable& lines, std::vector<Candidate>& member
         }
         const auto middle = gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2);
         if (!gaps.empty()) std::nth_element(gaps.begin(), middle, gaps.end());
-        if (!gaps.empty() && *middle >= kShortestChapter) {
+        // Among chapter words, numbers that never continue them are sections of a chapter.
+        bool anchored = anchor_first > anchor_last;
+        for (std::size_t k = run_start; k < end && !anchored; ++k) {
+            anchored = all[k].member < 0 || all[k].line < anchor_first || all[k].line > anchor_last;
+        }
+        if (!gaps.empty() && *middle >= kShortestChapter && anchored) {
             for (std::size_t k = run_start; k < end; ++k) {
                 if (all[k].member >= 0) keep[static_cast<std::size_t>(all[k].member)] = true;
             }
@@ -287,6 +301,13 @@ void keep_chapter_numbers(const LineTable& lines, std::vector<Candidate>& member
         const int last = all[k - 1].number;
         // "LAST CHAPTER" goes on from the one before.
         if (all[k].number == kLastNumber) all[k].number = last + 1;
+        // A word two languages read differently takes the reading that goes on.
+        if (all[k].number != last + 1 && all[k].other == last + 1) {
+            all[k].number = last + 1;
+            if (all[k].member >= 0) {
+                members[static_cast<std::size_t>(all[k].member)].heading.number = last + 1;
+            }
+        }
         const int value = all[k].number;
         if (value != last + 1) close_run(k);
     }
