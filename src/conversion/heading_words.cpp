@@ -194,15 +194,17 @@ std::optional<WordMeaning> heading_word(std::string_view folded) {
 
 std::optional<NumberMeaning> number_word(std::string_view folded) {
     const auto& t = tables();
-    const int spelt = spelt_number(number_key(folded));
+    const SpeltNumber spelt = spelt_number(number_key(folded));
     const auto found = t.numbers.find(std::string(folded));
     if (found != t.numbers.end()) {
         NumberMeaning meaning = found->second;
-        if (meaning.other == 0 && spelt > 0 && spelt != meaning.value) meaning.other = spelt;
+        for (const int other : {spelt.value, spelt.other}) {
+            if (meaning.other == 0 && other > 0 && other != meaning.value) meaning.other = other;
+        }
         return meaning;
     }
     // Any other language, and numbers past the records' twenty, from ICU's spell-out rules.
-    if (spelt > 0) return NumberMeaning{spelt, {}, 0};
+    if (spelt.value > 0) return NumberMeaning{spelt.value, {}, spelt.other};
     return std::nullopt;
 }
 

@@ -522,8 +522,8 @@ std::optional<FoundNumber> number_at(std::string_view text) {
         phrase += fold(next);
         after = next_rest;
         phrase_stopped = next_stopped;
-        if (const int value = spelt_number(number_key(phrase)); value > 0) {
-            found = {value, after, phrase_stopped, 0};
+        if (const SpeltNumber spelt = spelt_number(number_key(phrase)); spelt.value > 0) {
+            found = {spelt.value, after, phrase_stopped, spelt.other};
         }
     }
     if (found.value == 0) return std::nullopt;

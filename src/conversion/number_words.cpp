@@ -13,6 +13,7 @@ struct Entry {
     std::string_view rest;
     std::size_t shared = 0;
     int value = 0;
+    int other = 0;
 };
 
 // The entry at `at`, moving `at` past it.
@@ -24,7 +25,8 @@ Entry read_entry(std::size_t& at) {
     e.rest = std::string_view(kNumberWordData + at + 2, length);
     at += 2 + length;
     e.value = byte(at) | (byte(at + 1) << 8);
-    at += 2;
+    e.other = byte(at + 2) | (byte(at + 3) << 8);
+    at += 4;
     return e;
 }
 
@@ -37,8 +39,8 @@ std::string_view head_word(std::size_t block) {
 
 std::size_t spelt_number_count() { return kNumberWordCount; }
 
-int spelt_number(std::string_view key) {
-    if (key.empty() || key.size() > 80) return 0;
+SpeltNumber spelt_number(std::string_view key) {
+    if (key.empty() || key.size() > 80) return {};
     constexpr std::size_t blocks = std::size(kNumberWordHeads);
     // The last block whose first word is not after the key.
     std::size_t low = 0;
@@ -51,7 +53,7 @@ int spelt_number(std::string_view key) {
             high = mid;
         }
     }
-    if (low == 0) return 0;
+    if (low == 0) return {};
     const std::size_t block = low - 1;
     std::size_t at = kNumberWordHeads[block];
     const std::size_t end = block + 1 < blocks ? kNumberWordHeads[block + 1] : kNumberWordBytes;
@@ -60,10 +62,10 @@ int spelt_number(std::string_view key) {
         const Entry e = read_entry(at);
         word.resize(std::min(e.shared, word.size()));
         word += e.rest;
-        if (word == key) return e.value;
-        if (word > key) return 0;
+        if (word == key) return {e.value, e.other};
+        if (word > key) return {};
     }
-    return 0;
+    return {};
 }
 
 std::string number_key(std::string_view folded) {

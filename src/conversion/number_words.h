@@ -13,8 +13,13 @@ namespace bookloom {
 // become one blank ("VINGT-ET-UN" -> "VINGT ET UN").
 [[nodiscard]] std::string number_key(std::string_view folded);
 
-// The number a key (see number_key) spells; 0 for none.
-[[nodiscard]] int spelt_number(std::string_view key);
+struct SpeltNumber {
+    int value = 0;  // the reading most rule sets give; 0 for no number word
+    int other = 0;  // the next reading, for a word that folds alike in two languages; or 0
+};
+
+// The number a key (see number_key) spells.
+[[nodiscard]] SpeltNumber spelt_number(std::string_view key);
 
 // How many words the table holds.
 [[nodiscard]] std::size_t spelt_number_count();

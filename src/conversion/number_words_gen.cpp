@@ -124,17 +124,28 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::vector<std::pair<std::string, int>> table;
+    struct Row {
+        std::string word;
+        int value;
+        int other;
+    };
+    std::vector<Row> table;
     table.reserve(votes.size());
     for (const auto& [word, values] : votes) {
         // A word two rule sets read differently takes the reading most of them give, the
-        // smaller number on a tie.
+        // smaller number on a tie, and keeps the next one beside it (Spanish TRECE is 13,
+        // Croatian TREĆE folds to it and is 3): the headings' sequence chooses.
         int best = 0;
         int most = 0;
         for (const auto& [value, n] : values) {
             if (n > most) best = value, most = n;
         }
-        table.emplace_back(word, best);
+        int other = 0;
+        most = 0;
+        for (const auto& [value, n] : values) {
+            if (value != best && n > most) other = value, most = n;
+        }
+        table.push_back({word, best, other});
     }
 
     std::ofstream out(argv[1], std::ios::binary);
@@ -142,12 +153,13 @@ int main(int argc, char** argv) {
         << "// " << table.size() << " words from " << languages.size() << " languages.\n"
         << "constexpr std::size_t kNumberWordBlock = " << kBlock << ";\n"
         << "constexpr std::size_t kNumberWordCount = " << table.size() << ";\n";
-    // Each entry: a byte of shared length, a byte of rest length, the rest, two bytes of value.
+    // Each entry: a byte of shared length, a byte of rest length, the rest, two bytes of value
+    // and two of the other reading (0 for none).
     std::string blob;
     std::vector<std::size_t> heads;
     std::string previous;
     for (std::size_t k = 0; k < table.size(); ++k) {
-        const auto& [word, value] = table[k];
+        const auto& [word, value, other] = table[k];
         std::size_t shared = 0;
         if (k % kBlock == 0) {
             heads.push_back(blob.size());
@@ -163,6 +175,8 @@ int main(int argc, char** argv) {
         blob += rest;
         blob += static_cast<char>(value & 0xFF);
         blob += static_cast<char>(value >> 8);
+        blob += static_cast<char>(other & 0xFF);
+        blob += static_cast<char>(other >> 8);
         previous = word;
     }
     out << "constexpr std::size_t kNumberWordBytes = " << blob.size() << ";\n";
