@@ -584,6 +584,14 @@ std::optional<Heading> learned_heading(std::string_view t) {
     const std::string_view word =
         bare_word(first_token(skip_spaces(number->rest), after), after_stopped);
     if (!is_family_word(word) || any_number(word) != 0) return std::nullopt;
+    if (!after_stopped) {  // "SEKSTENDE VASHTU [1]."
+        std::string_view mark_rest;
+        bool mark_stopped = false;
+        if (is_mark_token(bare_word(first_token(skip_spaces(after), mark_rest), mark_stopped))) {
+            after = mark_rest;
+            after_stopped = mark_stopped;
+        }
+    }
     if (!is_any_title_rest(after, after_stopped, false)) return std::nullopt;
     return family_heading(fold(word), *number, after);
 }
@@ -693,7 +701,7 @@ std::optional<Heading> any_language_heading(std::string_view raw) {
         }
         const HeadingRank rank =
             word->kind == WordKind::Part ? HeadingRank::Part : HeadingRank::Keyword;
-        return Heading{rank,  key, number->value, !skip_spaces(number->rest).empty(),
+        return Heading{rank,  key,          number->value, !skip_spaces(number->rest).empty(),
                        false, number->other};
     }
     // "1. La familio.", "16. Ĉagrenoj.": a number, a stop and a title closed by a stop, in any

@@ -287,7 +287,8 @@ void keep_chapter_numbers(const LineTable& lines, std::vector<Candidate>& member
         // Among chapter words, numbers that never continue them are sections of a chapter.
         bool anchored = anchor_first > anchor_last;
         for (std::size_t k = run_start; k < end && !anchored; ++k) {
-            anchored = all[k].member < 0 || all[k].line < anchor_first || all[k].line > anchor_last;
+            anchored =
+                all[k].member >= 0 && (all[k].line < anchor_first || all[k].line > anchor_last);
         }
         if (!gaps.empty() && *middle >= kShortestChapter && anchored) {
             for (std::size_t k = run_start; k < end; ++k) {
@@ -390,13 +391,27 @@ std::pair<std::string, std::string_view> family_word(std::string_view line) {
     const std::string_view stripped = trim_blanks(after);
     const bool separated = stripped.empty() || after.front() == '.' || after.front() == ':' ||
                            after.front() == '(' || after.front() == '[' || after.front() == '*' ||
-                           after.front() == '\xE2' || stripped.front() == '-' ||
-                           stripped.starts_with("\xE2\x80\x94") ||
+                           after.front() == '\xE2' || stripped.front() == '[' ||
+                           stripped.front() == '(' || stripped.front() == '*' ||
+                           stripped.front() == '-' || stripped.starts_with("\xE2\x80\x94") ||
                            stripped.starts_with("\xE2\x80\x93");
     if (word.empty() || !separated) return {};
-    while (!after.empty() && (after.front() == '.' || after.front() == ':' ||
-                              after.front() == '-' || is_blank(after.front()))) {
-        after.remove_prefix(1);
+    // The rest, without the stops, dashes and marks before the name.
+    for (;;) {
+        after = trim_blanks(after);
+        if (!after.empty() && (after.front() == '.' || after.front() == ':' ||
+                               after.front() == '-' || after.front() == '*')) {
+            after.remove_prefix(1);
+        } else if (after.starts_with("(*)")) {
+            after.remove_prefix(3);
+        } else if (after.starts_with('[') && after.find(']') != std::string_view::npos &&
+                   after.find(']') <= 6) {
+            after.remove_prefix(after.find(']') + 1);
+        } else if (after.starts_with("\xE2\x80")) {  // dashes, daggers
+            after.remove_prefix(std::min<std::size_t>(3, after.size()));
+        } else {
+            break;
+        }
     }
     return {fold(decode_line(word)), after};
 }
