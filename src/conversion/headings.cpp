@@ -240,7 +240,14 @@ bool is_small_title_word(std::string_view word) {
 }
 
 std::optional<Heading> classify_heading(std::string_view t, bool learn) {
-    if (t.empty() || t.size() > kLongestHeading) return std::nullopt;
+    if (t.empty() || t.size() > 4 * kLongestHeading) return std::nullopt;
+    if (t.size() > kLongestHeading) {
+        // Letters of two or three bytes (Cyrillic, Greek) make a heading no longer to read.
+        if (!learn) return std::nullopt;
+        std::size_t letters = 0;
+        for (std::size_t i = 0; i < t.size(); ++letters) (void)next_code_point(t, i);
+        if (letters > kLongestHeading) return std::nullopt;
+    }
     if (auto heading = english_heading(t)) return heading;
     if (auto heading = any_language_heading(t)) return heading;
     if (!learn) return std::nullopt;

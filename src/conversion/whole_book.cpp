@@ -371,6 +371,8 @@ void nest_volumes(HeadingLayout& layout) {
 // least this many lines name a family by that word, and the chapter's name is the rest or the
 // lines below.
 constexpr std::size_t kFamilyMembers = 3;
+// Parts may be two ("I. OSA", "II. OSA").
+constexpr std::size_t kNumberedFamily = 2;
 
 // The word after a numbered title's number, folded, and what follows it; empty when the title
 // runs on past the word without a stop or a dash ("VII. THE BLUE CARBUNCLE" is a title).
@@ -427,7 +429,7 @@ void name_numbered_families(const LineTable& lines, std::vector<Candidate>& foun
     for (auto& c : found) {
         if (c.heading.rank != HeadingRank::Numbered) continue;
         auto [word, after] = family_word(lines[c.line]);
-        if (word.empty() || count[word] < kFamilyMembers || is_small_title_word(word)) continue;
+        if (word.empty() || count[word] < kNumberedFamily || is_small_title_word(word)) continue;
         const auto known = heading_word(word);
         if (known && known->kind != WordKind::Chapter && known->kind != WordKind::Part) continue;
         c.heading.rank =
