@@ -663,9 +663,14 @@ bool heads_end_matter(const LineTable& lines, std::size_t i, std::size_t end) {
 std::size_t end_matter_start(const LineTable& lines, HeadingLayout& layout) {
     auto& chapters = layout.chapters;
     std::size_t start = layout.text_end;
-    while (!chapters.empty() && chapters.back().heading.rank == HeadingRank::Unit &&
-           chapters.size() > 1 &&
-           is_end_matter(fold(decode_line(trimmed(lines[chapters.back().line]))))) {
+    // A unit (FOOTNOTES), or a title (GLOSSARY) over notes, after the last chapter.
+    const auto ends = [&](const Candidate& c) {
+        if (c.heading.rank == HeadingRank::Unit) {
+            return is_end_matter(fold(decode_line(trimmed(lines[c.line]))));
+        }
+        return c.heading.rank == HeadingRank::Listed && heads_end_matter(lines, c.line, start);
+    };
+    while (chapters.size() > 1 && ends(chapters.back())) {
         start = chapters.back().line;
         chapters.pop_back();
     }
@@ -676,6 +681,111 @@ std::size_t end_matter_start(const LineTable& lines, HeadingLayout& layout) {
         if (heads_end_matter(lines, i, layout.text_end)) return i;
     }
     return start;
+}
+
+// How a line is set: 1 in capitals, 2 in title case (each word but the small ones opening with
+// a capital), 0 otherwise or when it reads as a sentence.
+int title_shape(std::string_view t) {
+    if (t.empty() || t.back() == '.' || t.back() == ',' || t.back() == ';' || t.back() == '!' ||
+        t.back() == '?' || t.back() == ':') {
+        return 0;
+    }
+    const std::string text = decode_line(t);
+    bool lower = false;
+    bool upper = false;
+    bool word_start = true;
+    bool title_case = true;
+    std::size_t i = 0;
+    std::size_t word_begin = 0;
+    while (i < text.size()) {
+        const std::size_t at = i;
+        const char32_t c = next_code_point(text, i);
+        if (c == ' ') {
+            word_start = true;
+            word_begin = i;
+            continue;
+        }
+        if (c >= '0' && c <= '9') return 0;
+        if (is_lower(c)) lower = true;
+        if (is_upper(c)) upper = true;
+        if (word_start && is_letter(c)) {
+            if (is_lower(c)) {
+                const std::size_t end = std::min(text.find(' ', at), text.size());
+                if (!is_small_title_word(
+                        std::string_view(text).substr(word_begin, end - word_begin))) {
+                    title_case = false;
+                }
+            }
+            word_start = false;
+        }
+    }
+    if (!upper) return 0;
+    if (!lower) return 1;
+    return title_case ? 2 : 0;
+}
+
+// Chapters headed by titles alone, in a book with no numbers and no contents list to find them
+// by: lines set in capitals or title case that stand alone, with more blank lines before than
+// after, alike in how they are set and spaced, spread a chapter apart through the book.
+std::vector<Candidate> title_lines(const LineTable& lines, std::size_t end,
+                                   const std::vector<Candidate>& found) {
+    constexpr std::size_t kMostBlanks = 6;
+    std::unordered_map<std::size_t, bool> taken;
+    for (const auto& c : found) taken.emplace(c.line, true);
+    struct Title {
+        std::size_t line;
+        std::size_t kind;    // see title_shape
+        std::size_t before;  // blank lines above
+    };
+    std::vector<Title> titles;
+    std::map<std::size_t, std::size_t> kinds;
+    for (std::size_t i = 1; i < end; ++i) {
+        const std::string_view t = trimmed(lines[i]);
+        if (t.empty() || t.size() > kLongestName || !is_blank_line(lines, i + 1)) continue;
+        std::size_t before = 0;
+        while (before < i && before < kMostBlanks && is_blank_line(lines, i - before - 1)) ++before;
+        std::size_t after = 0;
+        while (i + after + 1 < end && after < kMostBlanks && is_blank_line(lines, i + after + 1)) {
+            ++after;
+        }
+        if (before < 2 || before <= after || taken.contains(i)) continue;
+        const int shape = title_shape(t);
+        if (shape == 0) continue;
+        titles.push_back({i, static_cast<std::size_t>(shape), before});
+        ++kinds[static_cast<std::size_t>(shape)];
+    }
+    std::size_t best = 0;
+    std::size_t most = 0;
+    for (const auto& [kind, count] : kinds) {
+        if (count > most) best = kind, most = count;
+    }
+    std::vector<Candidate> out;
+    if (most < kFamilyMembers) return out;
+    // The usual spacing above them; a title page's lines stand closer to the text (the first
+    // chapter, after the front matter, may have more).
+    std::map<std::size_t, std::size_t> spacing;
+    for (const auto& title : titles) {
+        if (title.kind == best) ++spacing[title.before];
+    }
+    std::size_t usual = 0;
+    most = 0;
+    for (const auto& [before, count] : spacing) {
+        if (count > most) usual = before, most = count;
+    }
+    std::vector<std::size_t> gaps;
+    std::size_t previous = 0;
+    for (const auto& title : titles) {
+        if (title.kind != best || title.before < usual) continue;
+        if (!out.empty())
+            gaps.push_back(text_between(lines, previous, title.line, kShortestChapter));
+        previous = title.line;
+        out.push_back(
+            {title.line, Heading{HeadingRank::Listed, "", static_cast<int>(out.size()) + 1, true}});
+    }
+    const auto middle = gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2);
+    std::nth_element(gaps.begin(), middle, gaps.end());
+    if (out.size() < kFamilyMembers || *middle < kShortestChapter) out.clear();
+    return out;
 }
 
 BookLines split_book(FileBytes bytes) {
@@ -703,6 +813,21 @@ HeadingLayout find_headings(const LineTable& lines, const HeadingPatterns& patte
     if (layout.chapters.empty()) {
         layout = layout_from(lines, with_listed(scan(lines, text_end, patterns, false), evidence),
                              text_end);
+    }
+    // Without chapter headings (parts at most), and without a contents list naming them,
+    // chapters may be headed by their titles alone.
+    const bool only_parts =
+        std::all_of(layout.chapters.begin(), layout.chapters.end(),
+                    [](const Candidate& c) { return c.heading.rank == HeadingRank::Part; });
+    if (only_parts && evidence.titles.empty() && patterns.empty()) {
+        std::vector<Candidate> found = scan(lines, text_end, patterns, true);
+        auto titles = title_lines(lines, text_end, found);
+        if (!titles.empty()) {
+            found.insert(found.end(), titles.begin(), titles.end());
+            std::sort(found.begin(), found.end(),
+                      [](const Candidate& a, const Candidate& b) { return a.line < b.line; });
+            layout = layout_from(lines, std::move(found), text_end);
+        }
     }
     layout.back_start = end_matter_start(lines, layout);
     layout.scheme = describe_scheme(lines, layout);
