@@ -730,8 +730,12 @@ int title_shape(std::string_view t) {
 std::vector<Candidate> title_lines(const LineTable& lines, std::size_t end,
                                    const std::vector<Candidate>& found) {
     constexpr std::size_t kMostBlanks = 6;
+    // Headings of a record's word stay; a line read as a learned family ("EN FLOD", "NA I")
+    // may be a title.
     std::unordered_map<std::size_t, bool> taken;
-    for (const auto& c : found) taken.emplace(c.line, true);
+    for (const auto& c : found) {
+        if (!c.heading.learned) taken.emplace(c.line, true);
+    }
     struct Title {
         std::size_t line;
         std::size_t kind;    // see title_shape
@@ -751,6 +755,14 @@ std::vector<Candidate> title_lines(const LineTable& lines, std::size_t end,
         if (before < 2 || before <= after || taken.contains(i)) continue;
         const int shape = title_shape(t);
         if (shape == 0) continue;
+        // Over a block of short lines it heads a list (a contents list in a language of no
+        // record), not a chapter.
+        std::size_t list = i + after + 1;
+        while (list < end && !is_blank_line(lines, list) &&
+               trimmed(lines[list]).size() <= kLongestName) {
+            ++list;
+        }
+        if (list - (i + after + 1) >= kFamilyMembers) continue;
         titles.push_back({i, static_cast<std::size_t>(shape), before});
         ++kinds[static_cast<std::size_t>(shape)];
     }
@@ -817,12 +829,21 @@ HeadingLayout find_headings(const LineTable& lines, const HeadingPatterns& patte
     // Without chapter headings (parts at most), and without a contents list naming them,
     // chapters may be headed by their titles alone.
     const bool only_parts =
-        std::all_of(layout.chapters.begin(), layout.chapters.end(),
-                    [](const Candidate& c) { return c.heading.rank == HeadingRank::Part; });
+        std::all_of(layout.chapters.begin(), layout.chapters.end(), [](const Candidate& c) {
+            return c.heading.rank == HeadingRank::Part || c.heading.learned;
+        });
     if (only_parts && evidence.titles.empty() && patterns.empty()) {
         std::vector<Candidate> found = scan(lines, text_end, patterns, true);
         auto titles = title_lines(lines, text_end, found);
-        if (!titles.empty()) {
+        if (titles.size() > layout.chapters.size()) {
+            // Titles read as a learned family are titles; a learned family fewer than the
+            // titles ("ČÁST I", "I. DAĻA") groups them.
+            std::unordered_map<std::size_t, bool> title_at;
+            for (const auto& t : titles) title_at.emplace(t.line, true);
+            std::erase_if(found, [&](const Candidate& c) { return title_at.contains(c.line); });
+            for (auto& c : found) {
+                if (c.heading.learned) c.heading.rank = HeadingRank::Part;
+            }
             found.insert(found.end(), titles.begin(), titles.end());
             std::sort(found.begin(), found.end(),
                       [](const Candidate& a, const Candidate& b) { return a.line < b.line; });
