@@ -511,11 +511,14 @@ std::optional<FoundNumber> number_at(std::string_view text) {
         if (const auto word = number_word(key)) found.other = word->other;
     }
     if (found.value == 0 && is_last_word(key)) found.value = kLastNumber;
-    // Number words of several tokens; the longest that reads as a number wins.
+    // Number words of several tokens; the longest that reads as a number wins. Only a word
+    // that some number phrase goes on from is worth the next token.
+    bool longer = false;
+    if (!is_digit(token.front())) longer = spelt_number(number_key(key)).longer;
     std::string phrase = key;
     std::string_view after = rest;
     bool phrase_stopped = stopped;
-    for (int n = 2; n <= kLongestPhrase && !phrase_stopped && !is_digit(token.front()); ++n) {
+    for (int n = 2; n <= kLongestPhrase && !phrase_stopped && longer; ++n) {
         std::string_view next_rest;
         bool next_stopped = false;
         const std::string_view next =
@@ -529,9 +532,9 @@ std::optional<FoundNumber> number_at(std::string_view text) {
         phrase += fold(next);
         after = next_rest;
         phrase_stopped = next_stopped;
-        if (const SpeltNumber spelt = spelt_number(number_key(phrase)); spelt.value > 0) {
-            found = {spelt.value, after, phrase_stopped, spelt.other};
-        }
+        const SpeltNumber spelt = spelt_number(number_key(phrase));
+        if (spelt.value > 0) found = {spelt.value, after, phrase_stopped, spelt.other};
+        longer = spelt.longer;
     }
     if (found.value == 0) return std::nullopt;
     if (!found.stopped) {

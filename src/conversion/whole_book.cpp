@@ -130,13 +130,23 @@ struct RepeatKey {
     bool operator==(const RepeatKey&) const = default;
 };
 struct RepeatKeyHash {
-    std::size_t operator()(const RepeatKey& k) const {
+    std::uint64_t operator()(const RepeatKey& k) const {
         const std::hash<std::string_view> text;
-        std::size_t h = text(k.part_family) * 2 + (k.part ? 1 : 0);
-        h = h * 31 + static_cast<std::size_t>(k.part_number);
-        h = h * 31 + text(k.outer_family) + static_cast<std::size_t>(k.outer_number);
-        h = h * 31 + text(k.family);
-        return (h * 31 + static_cast<std::size_t>(k.number)) * 2 + (k.bare ? 1 : 0);
+        // Each field mixed in by a large odd multiplier, so that keys differing in one number
+        // rarely meet.
+        std::uint64_t h = 0;
+        const auto mix = [&h](std::uint64_t v) {
+            h = (h ^ v) * 0x9E3779B97F4A7C15ULL + 0x632BE5AB;
+        };
+        mix(k.part ? 1 : 2);
+        mix(text(k.part_family));
+        mix(static_cast<std::uint64_t>(k.part_number));
+        mix(text(k.outer_family));
+        mix(static_cast<std::uint64_t>(k.outer_number));
+        mix(text(k.family));
+        mix(static_cast<std::uint64_t>(k.number));
+        mix(k.bare ? 3 : 4);
+        return h;
     }
 };
 
@@ -166,10 +176,11 @@ std::size_t contents_list_length(const LineTable& lines, const std::vector<Candi
                          found[0].heading.rank == HeadingRank::Bare)) {
         return 0;
     }
-    std::vector<RepeatKey> keys;
-    keys.reserve(found.size());
-    std::unordered_map<RepeatKey, std::size_t, RepeatKeyHash> last;
-    last.reserve(found.size());
+    // Each heading's key as a 64-bit hash, and the hashes sorted with their positions: whether
+    // a heading comes again later is a binary search, in memory a few words per heading however
+    // many there are.
+    std::vector<std::uint64_t> hashes;
+    hashes.reserve(found.size());
     const Heading* part = nullptr;
     const Heading* outer = nullptr;  // the last part of a family other than `part`'s
     for (std::size_t k = 0; k < found.size(); ++k) {
@@ -188,11 +199,19 @@ std::size_t contents_list_length(const LineTable& lines, const std::vector<Candi
             key.outer_family = outer->family;
             key.outer_number = outer->number;
         }
-        keys.push_back(key);
-        last[key] = k;
+        hashes.push_back(RepeatKeyHash{}(key));
     }
+    std::vector<std::pair<std::uint64_t, std::size_t>> sorted;
+    sorted.reserve(found.size());
+    for (std::size_t k = 0; k < hashes.size(); ++k) sorted.emplace_back(hashes[k], k);
+    std::sort(sorted.begin(), sorted.end());
+    const auto repeated_later = [&](std::size_t k) {
+        const auto at =
+            std::upper_bound(sorted.begin(), sorted.end(), std::make_pair(hashes[k], k));
+        return at != sorted.end() && at->first == hashes[k];
+    };
     std::size_t length = run_end + 1;
-    while (length > 0 && last[keys[length - 1]] == length - 1) --length;
+    while (length > 0 && !repeated_later(length - 1)) --length;
     return length;
 }
 
@@ -444,69 +463,85 @@ void name_numbered_families(const LineTable& lines, std::vector<Candidate>& foun
 // apart, like bare numbers. A smaller family each of whose members is followed by a member of a
 // larger one groups it: it is a level of parts.
 void keep_learned_families(const LineTable& lines, std::vector<Candidate>& found) {
+    // The learned headings move out into their families; the rest close up in place.
     std::map<std::string, std::vector<Candidate>> learned;
-    bool any = false;
-    for (const auto& c : found) {
-        if (c.heading.learned) {
-            learned[c.heading.family].push_back(c);
-            any = true;
+    std::size_t write = 0;
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        if (found[k].heading.learned) {
+            auto& members = learned[found[k].heading.family];
+            members.push_back(std::move(found[k]));
+        } else {
+            if (write != k) found[write] = std::move(found[k]);
+            ++write;
         }
     }
-    if (!any) return;
-    std::unordered_map<std::size_t, bool> kept;
+    if (learned.empty()) return;
+    found.resize(write);
     for (auto& [family, members] : learned) {
         keep_chapter_numbers(lines, members, {}, true);
         // Two in sequence may be parts; chapters come in more ("First Watch", "Second Watch"
         // are a play's speakers).
-        if (members.size() < 2) continue;
-        for (const auto& m : members) kept.emplace(m.line, true);
+        if (members.size() < 2) members.clear();
+        for (auto& m : members) found.push_back(std::move(m));
+        members.shrink_to_fit();
     }
-    std::erase_if(found,
-                  [&](const Candidate& c) { return c.heading.learned && !kept.contains(c.line); });
-    std::unordered_map<std::string, std::size_t> sizes;
+    std::sort(found.begin(), found.end(),
+              [](const Candidate& a, const Candidate& b) { return a.line < b.line; });
+    std::unordered_map<std::string_view, std::size_t> sizes;
     for (const auto& c : found) {
         if (c.heading.rank == HeadingRank::Keyword) ++sizes[c.heading.family];
     }
-    for (auto& [family, members] : learned) {
-        if (members.empty() || members.front().heading.rank != HeadingRank::Keyword) continue;
-        const std::size_t size = sizes[family];
-        bool groups = size > 0;
+    // One pass: a family groups another when each of its members is followed by a member of
+    // the same larger family.
+    struct Grouping {
+        bool groups = true;
         std::string_view below;
-        for (std::size_t k = 0; k < found.size() && groups; ++k) {
-            if (!found[k].heading.learned || found[k].heading.family != family) continue;
-            if (k + 1 == found.size()) {
-                groups = false;
-                break;
-            }
-            const Heading& next = found[k + 1].heading;
-            if (next.rank != HeadingRank::Keyword || next.family == family ||
-                sizes[next.family] <= size || (!below.empty() && below != next.family)) {
-                groups = false;
-            }
-            below = next.family;
-        }
-        if (!groups) {
-            // Chapters run at least 1, 2, 3 somewhere; "FIRST WATCH", "SECOND WATCH" are a
-            // play's speakers.
-            std::size_t longest = 1;
-            std::size_t run = 1;
-            for (std::size_t k = 1; k < members.size(); ++k) {
-                const int last = members[k - 1].heading.number;
-                const int value = members[k].heading.number;
-                run = value == last + 1 || value == kLastNumber ? run + 1 : 1;
-                longest = std::max(longest, run);
-            }
-            if (longest < kFamilyMembers) {
-                std::erase_if(found, [&](const Candidate& c) {
-                    return c.heading.learned && c.heading.family == family;
-                });
-            }
+        std::size_t longest = 1;
+        std::size_t run = 0;
+        int last = 0;
+    };
+    std::unordered_map<std::string_view, Grouping> grouping;
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        const Heading& h = found[k].heading;
+        if (!h.learned || h.rank != HeadingRank::Keyword) continue;
+        Grouping& g = grouping[h.family];
+        const std::size_t size = sizes[h.family];
+        // Chapters run at least 1, 2, 3 somewhere.
+        g.run = g.run > 0 && (h.number == g.last + 1 || h.number == kLastNumber) ? g.run + 1 : 1;
+        g.last = h.number;
+        g.longest = std::max(g.longest, g.run);
+        if (!g.groups) continue;
+        if (k + 1 == found.size()) {
+            g.groups = false;
             continue;
         }
-        for (auto& c : found) {
-            if (c.heading.learned && c.heading.family == family) c.heading.rank = HeadingRank::Part;
+        const Heading& next = found[k + 1].heading;
+        if (next.rank != HeadingRank::Keyword || next.family == h.family ||
+            sizes[next.family] <= size || (!g.below.empty() && g.below != next.family)) {
+            g.groups = false;
+        }
+        g.below = next.family;
+    }
+    std::unordered_map<std::string, int> verdict;  // 1 parts, -1 dropped
+    for (const auto& [family, g] : grouping) {
+        if (g.groups) {
+            verdict.emplace(std::string(family), 1);
+        } else if (g.longest < kFamilyMembers) {
+            // "FIRST WATCH", "SECOND WATCH" are a play's speakers.
+            verdict.emplace(std::string(family), -1);
         }
     }
+    if (verdict.empty()) return;
+    for (auto& c : found) {
+        if (!c.heading.learned || c.heading.rank != HeadingRank::Keyword) continue;
+        const auto v = verdict.find(c.heading.family);
+        if (v != verdict.end() && v->second == 1) c.heading.rank = HeadingRank::Part;
+    }
+    std::erase_if(found, [&](const Candidate& c) {
+        if (!c.heading.learned || c.heading.rank != HeadingRank::Keyword) return false;
+        const auto v = verdict.find(c.heading.family);
+        return v != verdict.end() && v->second == -1;
+    });
 }
 
 HeadingLayout layout_from(const LineTable& lines, std::vector<Candidate> found,
@@ -730,12 +765,10 @@ int title_shape(std::string_view t) {
 std::vector<Candidate> title_lines(const LineTable& lines, std::size_t end,
                                    const std::vector<Candidate>& found) {
     constexpr std::size_t kMostBlanks = 6;
-    // Headings of a record's word stay; a line read as a learned family ("EN FLOD", "NA I")
-    // may be a title.
+    // The headings kept stay; a line read as a learned family that was dropped ("EN FLOD",
+    // "NA I") may be a title.
     std::unordered_map<std::size_t, bool> taken;
-    for (const auto& c : found) {
-        if (!c.heading.learned) taken.emplace(c.line, true);
-    }
+    for (const auto& c : found) taken.emplace(c.line, true);
     struct Title {
         std::size_t line;
         std::size_t kind;    // see title_shape
@@ -833,9 +866,12 @@ HeadingLayout find_headings(const LineTable& lines, const HeadingPatterns& patte
             return c.heading.rank == HeadingRank::Part || c.heading.learned;
         });
     if (only_parts && evidence.titles.empty() && patterns.empty()) {
-        std::vector<Candidate> found = scan(lines, text_end, patterns, true);
-        auto titles = title_lines(lines, text_end, found);
+        // The headings found stand (parts); the book is read again only where titles are.
+        std::vector<Candidate> kept = layout.chapters;
+        kept.insert(kept.end(), layout.parts.begin(), layout.parts.end());
+        auto titles = title_lines(lines, text_end, kept);
         if (titles.size() > layout.chapters.size()) {
+            std::vector<Candidate> found = scan(lines, text_end, patterns, true);
             // Titles read as a learned family are titles; a learned family fewer than the
             // titles ("ČÁST I", "I. DAĻA") groups them.
             std::unordered_map<std::size_t, bool> title_at;
