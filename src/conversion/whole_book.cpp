@@ -664,12 +664,15 @@ HeadingLayout layout_from(const LineTable& lines, std::vector<Candidate> found,
 
 }  // namespace
 
-// A note's mark opening a line: "1.", "[1]", "*", "(1)".
+// A note's mark opening a line: "1.", "[1]", "(1)", "* ". A bracket around anything else is a
+// stage direction ("[_Within._]"), not a note.
 bool opens_with_note_mark(std::string_view t) {
-    if (t.starts_with('*') || t.starts_with('[') || t.starts_with('(')) return true;
-    std::size_t n = 0;
-    while (n < t.size() && n < 4 && t[n] >= '0' && t[n] <= '9') ++n;
-    return n > 0 && n < t.size() && (t[n] == '.' || t[n] == ')');
+    if (t.starts_with("* ")) return true;
+    std::size_t n = t.starts_with('[') || t.starts_with('(') ? 1 : 0;
+    const std::size_t digits = n;
+    while (n < t.size() && n < digits + 4 && t[n] >= '0' && t[n] <= '9') ++n;
+    if (n == digits || n >= t.size()) return false;
+    return digits == 1 ? t[n] == ']' || t[n] == ')' : t[n] == '.' || t[n] == ')';
 }
 
 // A line that heads end matter: a word the records know (NOTES, GLOSSAR), or in a language of
