@@ -36,7 +36,8 @@ def page_lines(html):
 
 
 def measure(book, truth, converter):
-    encoding = "utf-8" if truth.get("encoding", "utf-8").lower().startswith("utf") else "latin-1"
+    # --list writes headings in UTF-8 whatever the book's encoding.
+    encoding = "utf-8"
     with tempfile.TemporaryDirectory() as tmp:
         copy = pathlib.Path(tmp) / book.name
         shutil.copyfile(book, copy)

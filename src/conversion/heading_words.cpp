@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "conversion/number_words.h"
 #include "io/utf8.h"
 
 namespace bookloom {
@@ -141,6 +142,12 @@ struct Tables {
     std::unordered_map<std::string, NumberMeaning> numbers;
     std::vector<std::string> contents;
 
+    // The first language to spell a word keeps it; another's number is kept beside it.
+    void add_number(const std::string& word, int n, std::string_view code) {
+        const auto [at, added] = numbers.emplace(word, NumberMeaning{n, code, 0});
+        if (!added && at->second.value != n && at->second.other == 0) at->second.other = n;
+    }
+
     Tables() {
         for (const auto& lang : kLanguages) {
             const auto add = [&](std::string_view list, WordKind kind) {
@@ -159,10 +166,10 @@ struct Tables {
                     if (w.ends_with('*')) {
                         const std::string stem = fold(w.substr(0, w.size() - 1));
                         each_word(lang.endings, [&](std::string_view e) {
-                            numbers.emplace(stem + fold(e), NumberMeaning{n, lang.code});
+                            add_number(stem + fold(e), n, lang.code);
                         });
                     } else {
-                        numbers.emplace(fold(w), NumberMeaning{n, lang.code});
+                        add_number(fold(w), n, lang.code);
                     }
                 });
             }
@@ -188,9 +195,55 @@ std::optional<WordMeaning> heading_word(std::string_view folded) {
 
 std::optional<NumberMeaning> number_word(std::string_view folded) {
     const auto& t = tables();
+    const SpeltNumber spelt = spelt_number(number_key(folded));
     const auto found = t.numbers.find(std::string(folded));
-    if (found == t.numbers.end()) return std::nullopt;
-    return found->second;
+    if (found != t.numbers.end()) {
+        NumberMeaning meaning = found->second;
+        for (const int other : {spelt.value, spelt.other}) {
+            if (meaning.other == 0 && other > 0 && other != meaning.value) meaning.other = other;
+        }
+        return meaning;
+    }
+    // Any other language, and numbers past the records' twenty, from ICU's spell-out rules.
+    if (spelt.value > 0) return NumberMeaning{spelt.value, {}, spelt.other};
+    return std::nullopt;
+}
+
+bool is_end_matter(std::string_view folded_line) {
+    // Notes, glossaries, indexes and appendices after the last chapter, in the records'
+    // languages; '_' joins the words of a phrase.
+    static constexpr std::string_view kEndMatter =
+        "NOTES FOOTNOTES ENDNOTES GLOSSARY VOCABULARY INDEX APPENDIX TRANSCRIBER'S_NOTES "
+        "TRANSCRIBER'S_NOTE TRANSCRIBERS_NOTES NOTES_ON_THE_TEXT ANMERKUNGEN FUSSNOTEN GLOSSAR "
+        "WORTERVERZEICHNIS WORTERKLARUNGEN ANHANG GLOSSAIRE VOCABULAIRE APPENDICE ANNEXE NOTAS "
+        "GLOSARIO VOCABULARIO APENDICE GLOSSARIO GLOSSARIO APENDICE NOTEN AANTEKENINGEN "
+        "WOORDENLIJST NOTER ORDLISTA ORDLISTE VIITTEET SANASTO HUOMAUTUKSIA PRZYPISY SLOWNICZEK "
+        "ПРИМЕЧАНИЯ СЛОВАРЬ NOTOJ VORTARO 注释 注釋 注";
+    while (!folded_line.empty() && (folded_line.back() == '.' || folded_line.back() == ':')) {
+        folded_line.remove_suffix(1);
+    }
+    if (folded_line.empty() || folded_line.size() > 40) return false;
+    bool found = false;
+    each_word(kEndMatter, [&](std::string_view w) {
+        if (found || w.size() != folded_line.size()) return;
+        bool same = true;
+        for (std::size_t k = 0; k < w.size() && same; ++k) {
+            same = w[k] == folded_line[k] || (w[k] == '_' && folded_line[k] == ' ');
+        }
+        found = same;
+    });
+    return found;
+}
+
+bool is_last_word(std::string_view folded) {
+    // What the spell-out rules lack: the last of a series, which has no number.
+    static constexpr std::string_view kLast[] = {
+        "LAST",    "FINAL", "DERNIER", "LETZTES", "LETZTE",    "ULTIMO",  "ULTIMA",
+        "LAATSTE", "SISTA", "SIDSTE",  "SISTE",   "VIIMEINEN", "OSTATNI", "ПОСЛЕДНЯЯ"};
+    for (std::string_view w : kLast) {
+        if (folded == w) return true;
+    }
+    return false;
 }
 
 bool is_contents_heading(std::string_view folded_line) {
@@ -221,6 +274,7 @@ int chinese_number(std::string_view utf8) {
         int d = -1;
         switch (c) {
             case U'〇':
+            case U'○':  // printed for the zero in numbers written digit by digit
             case U'零':
                 d = 0;
                 break;

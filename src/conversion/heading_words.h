@@ -39,12 +39,17 @@ struct WordMeaning {
 struct NumberMeaning {
     int value = 0;
     std::string_view language;
+    int other = 0;  // another number the word spells in another language (TRECE, TREĆE), or 0
 };
 
 // A folded word as a heading word, in any language.
 [[nodiscard]] std::optional<WordMeaning> heading_word(std::string_view folded);
 // A folded word (or hyphenated compound) as a number word, in any language.
 [[nodiscard]] std::optional<NumberMeaning> number_word(std::string_view folded);
+// True when the folded line heads end matter: notes, a glossary, an index, an appendix.
+[[nodiscard]] bool is_end_matter(std::string_view folded_line);
+// True for a folded word naming the last of a series ("LAST", "FINAL", "DERNIER").
+[[nodiscard]] bool is_last_word(std::string_view folded);
 // True when the folded line is a contents list's heading ("CONTENTS", "TABLE DES MATIERES").
 [[nodiscard]] bool is_contents_heading(std::string_view folded_line);
 

@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "conversion/heading_words.h"
+#include "conversion/number_words.h"
 #include "conversion/roman_numerals.h"
 #include "io/text.h"
 #include "io/utf8.h"
@@ -227,6 +228,10 @@ std::optional<Heading> bare_number(std::string_view t) {
 std::optional<Heading> numbered_title(std::string_view t);
 std::optional<Heading> english_heading(std::string_view t);
 std::optional<Heading> any_language_heading(std::string_view t);
+std::string_view without_emphasis(std::string_view t);
+std::string_view without_marks(std::string_view t);
+std::optional<Heading> learned_heading(std::string_view t);
+std::optional<Heading> numbered_name(std::string_view t);
 
 }  // namespace
 
@@ -234,10 +239,32 @@ bool is_small_title_word(std::string_view word) {
     return std::find(kSmallWords.begin(), kSmallWords.end(), word) != kSmallWords.end();
 }
 
-std::optional<Heading> classify_heading(std::string_view t) {
-    if (t.empty() || t.size() > kLongestHeading) return std::nullopt;
+std::optional<Heading> classify_heading(std::string_view t, bool learn) {
+    if (t.empty() || t.size() > 4 * kLongestHeading) return std::nullopt;
+    if (t.size() > kLongestHeading) {
+        // Letters of two or three bytes (Cyrillic, Greek) make a heading no longer to read.
+        if (!learn) return std::nullopt;
+        std::size_t letters = 0;
+        for (std::size_t i = 0; i < t.size(); ++letters) (void)next_code_point(t, i);
+        if (letters > kLongestHeading) return std::nullopt;
+    }
     if (auto heading = english_heading(t)) return heading;
-    return any_language_heading(t);
+    if (auto heading = any_language_heading(t)) return heading;
+    if (!learn) return std::nullopt;
+    const std::string decoded = decode_line(t);
+    const std::string_view plain = without_emphasis(decoded);
+    if (plain.empty()) return std::nullopt;
+    if (plain.size() != decoded.size()) {
+        if (auto heading = english_heading(plain)) return heading;
+        if (auto heading = any_language_heading(plain)) return heading;
+    }
+    if (auto heading = learned_heading(plain)) return heading;
+    // "IV(*)", "16 [1]", "XV*": a numeral with a mark.
+    if (const std::string_view bare = without_marks(plain); bare.size() != plain.size()) {
+        if (auto heading = english_heading(bare)) return heading;
+        if (auto heading = any_language_heading(bare)) return heading;
+    }
+    return numbered_name(plain);
 }
 
 namespace {
@@ -329,7 +356,8 @@ std::string_view skip_spaces(std::string_view text) {
     }
 }
 
-// A word without the stops, colons and footnote marks ("[1]") printed after it; true in
+// A word without the stops, colons and footnote marks ("[1]", "*", "(*)", "†") printed after it;
+// true in
 // `stopped` when a stop or colon was there.
 std::string_view bare_word(std::string_view word, bool& stopped) {
     stopped = false;
@@ -338,6 +366,13 @@ std::string_view bare_word(std::string_view word, bool& stopped) {
             const auto open = word.rfind('[');
             if (open == std::string_view::npos || open == 0) return word;
             word = word.substr(0, open);
+        } else if (word.size() > 3 && word.ends_with("(*)")) {
+            word.remove_suffix(3);
+        } else if (word.size() > 1 && word.back() == '*') {
+            word.remove_suffix(1);
+        } else if (word.size() > 3 &&
+                   (word.ends_with("\xE2\x80\xA0") || word.ends_with("\xE2\x80\xA1"))) {  // † ‡
+            word.remove_suffix(3);
         } else if (!word.empty() && (word.back() == '.' || word.back() == ':' ||
                                      word.back() == ',' || word.back() == ';')) {
             stopped = stopped || word.back() == '.' || word.back() == ':';
@@ -371,12 +406,12 @@ int any_number(std::string_view word) {
 bool is_any_title_rest(std::string_view rest, bool stopped, bool lenient) {
     rest = skip_spaces(rest);
     if (rest.empty()) return true;
-    // After a stop a title may wrap onto the next line, comma and all.
+    // After a stop or a dash a title may wrap onto the next line, comma and all.
     if (stopped) return true;
-    if (rest.back() == ',' || rest.back() == ';') return false;
-    if (lenient) return true;
     if (rest.front() == '-' || rest.starts_with("\xE2\x80\x94") || rest.starts_with("\xE2\x80\x93"))
         return true;
+    if (rest.back() == ',' || rest.back() == ';') return false;
+    if (lenient) return true;
     std::size_t i = 0;
     const char32_t first = next_code_point(rest, i);
     return bookloom::is_upper(first) || is_cjk(first);
@@ -441,6 +476,205 @@ std::optional<Heading> marked_number(std::string_view t) {
     return Heading{HeadingRank::Bare, "#", value, false};
 }
 
+// A mark printed apart after a numeral: "[1]", "(*)", "*", "†".
+bool is_mark_token(std::string_view w) {
+    if (w == "*" || w == "(*)" || w == "\xE2\x80\xA0" || w == "\xE2\x80\xA1") return true;
+    return w.size() >= 3 && w.front() == '[' && w.back() == ']' &&
+           std::all_of(w.begin() + 1, w.end() - 1, [](char c) { return is_digit(c) || c == '*'; });
+}
+
+struct FoundNumber {
+    int value = 0;
+    std::string_view rest;  // after the number and any mark
+    bool stopped = false;   // a stop or colon closed it
+    int other = 0;          // another reading of the word, see Heading::other_number
+};
+
+// The number opening `text`: digits, a Roman numeral, number words of up to four tokens
+// ("VINTE E UM", "DWUDZIESTY PIERWSZY"), "the" and an ordinal, or a word for the last; a mark
+// printed after it is passed over.
+std::optional<FoundNumber> number_at(std::string_view text) {
+    constexpr int kLongestPhrase = 4;
+    constexpr std::size_t kLongestToken = 40;
+    std::string_view rest;
+    bool stopped = false;
+    std::string_view token = bare_word(first_token(skip_spaces(text), rest), stopped);
+    if (token.empty() || token.size() > kLongestToken) return std::nullopt;
+    std::string key = fold(token);
+    if (key == "THE" && !stopped) {  // "Chapter the First", "Chapter the Last"
+        token = bare_word(first_token(skip_spaces(rest), rest), stopped);
+        if (token.empty() || token.size() > kLongestToken) return std::nullopt;
+        key = fold(token);
+    }
+    FoundNumber found{any_number(token), rest, stopped, 0};
+    if (found.value > 0 && !is_digit(token.front())) {
+        if (const auto word = number_word(key)) found.other = word->other;
+    }
+    if (found.value == 0 && is_last_word(key)) found.value = kLastNumber;
+    // Number words of several tokens; the longest that reads as a number wins. Only a word
+    // that some number phrase goes on from is worth the next token.
+    bool longer = false;
+    if (!is_digit(token.front())) longer = spelt_number(number_key(key)).longer;
+    std::string phrase = key;
+    std::string_view after = rest;
+    bool phrase_stopped = stopped;
+    for (int n = 2; n <= kLongestPhrase && !phrase_stopped && longer; ++n) {
+        std::string_view next_rest;
+        bool next_stopped = false;
+        const std::string_view next =
+            bare_word(first_token(skip_spaces(after), next_rest), next_stopped);
+        std::size_t at = 0;
+        if (next.empty() || next.size() > kLongestToken ||
+            !bookloom::is_letter(next_code_point(next, at))) {
+            break;
+        }
+        phrase += ' ';
+        phrase += fold(next);
+        after = next_rest;
+        phrase_stopped = next_stopped;
+        const SpeltNumber spelt = spelt_number(number_key(phrase));
+        if (spelt.value > 0) found = {spelt.value, after, phrase_stopped, spelt.other};
+        longer = spelt.longer;
+    }
+    if (found.value == 0) return std::nullopt;
+    if (!found.stopped) {
+        std::string_view mark_rest;
+        bool mark_stopped = false;
+        const std::string_view mark =
+            bare_word(first_token(skip_spaces(found.rest), mark_rest), mark_stopped);
+        if (is_mark_token(mark)) found = {found.value, mark_rest, mark_stopped, found.other};
+    }
+    return found;
+}
+
+// A word that may head a family of its own: letters only, a capital first.
+bool is_family_word(std::string_view word) {
+    if (word.size() < 2 || word.size() > 40) return false;
+    std::size_t i = 0;
+    if (!bookloom::is_upper(next_code_point(word, i))) return false;
+    while (i < word.size()) {
+        if (!bookloom::is_letter(next_code_point(word, i))) return false;
+    }
+    return true;
+}
+
+// A heading of the family `key` learned from the book; the records say only which level a
+// word they know stands for.
+std::optional<Heading> family_heading(const std::string& key, const FoundNumber& number,
+                                      std::string_view rest) {
+    const auto word = heading_word(key);
+    if (word && word->kind != WordKind::Chapter && word->kind != WordKind::Part) {
+        return std::nullopt;
+    }
+    const HeadingRank rank =
+        word && word->kind == WordKind::Part ? HeadingRank::Part : HeadingRank::Keyword;
+    return Heading{rank, key, number.value, !skip_spaces(rest).empty(), !word, number.other};
+}
+
+// Any word and a number in any notation, either way round: "KAPITOLA 7", "ZORBLAT IV. Name",
+// "BIRINCI BOLUM", "FØRSTE STYKKE", "LAST CHAPTER".
+std::optional<Heading> learned_heading(std::string_view t) {
+    std::string_view rest;
+    bool stopped = false;
+    const std::string_view first = bare_word(first_token(t, rest), stopped);
+    if (first.empty()) return std::nullopt;
+    if (!stopped && is_family_word(first) && any_number(first) == 0 && !is_last_word(fold(first))) {
+        if (const auto number = number_at(rest);
+            number && is_any_title_rest(number->rest, number->stopped, false)) {
+            return family_heading(fold(first), *number, number->rest);
+        }
+        return std::nullopt;
+    }
+    // The number first, in words only: digits and numerals before a word are numbered titles.
+    if (is_digit(first.front()) || roman_number(first) > 0) return std::nullopt;
+    const auto number = number_at(t);
+    if (!number || number->stopped) return std::nullopt;
+    std::string_view after;
+    bool after_stopped = false;
+    const std::string_view word =
+        bare_word(first_token(skip_spaces(number->rest), after), after_stopped);
+    if (!is_family_word(word) || any_number(word) != 0) return std::nullopt;
+    if (!after_stopped) {  // "SEKSTENDE VASHTU [1]."
+        std::string_view mark_rest;
+        bool mark_stopped = false;
+        if (is_mark_token(bare_word(first_token(skip_spaces(after), mark_rest), mark_stopped))) {
+            after = mark_rest;
+            after_stopped = mark_stopped;
+        }
+    }
+    if (!is_any_title_rest(after, after_stopped, false)) return std::nullopt;
+    return family_heading(fold(word), *number, after);
+}
+
+// The line without the marks printed after its last word ("IV(*)", "16 [1]", "XV*").
+std::string_view without_marks(std::string_view t) {
+    for (;;) {
+        t = trim_blanks(t);
+        if (t.size() > 3 && t.ends_with("(*)")) {
+            t.remove_suffix(3);
+        } else if (t.size() > 1 && t.back() == '*') {
+            t.remove_suffix(1);
+        } else if (t.size() > 3 && (t.ends_with("\xE2\x80\xA0") || t.ends_with("\xE2\x80\xA1"))) {
+            t.remove_suffix(3);
+        } else if (t.ends_with(']') && t.rfind('[') != std::string_view::npos && t.rfind('[') > 0 &&
+                   is_mark_token(t.substr(t.rfind('[')))) {
+            t = t.substr(0, t.rfind('['));
+        } else {
+            return t;
+        }
+    }
+}
+
+// "1. Camí dona casa", "I: Řekl malá", "I -- CASA VERDE": a number, a stop, colon or dash, and
+// a name starting with a capital, in any language. Whether such lines are chapters is left to
+// their sequence and spacing, as for numbered titles.
+std::optional<Heading> numbered_name(std::string_view t) {
+    std::string_view rest;
+    bool stopped = false;
+    const std::string_view first = bare_word(first_token(t, rest), stopped);
+    if (first.empty() || first.size() > 12) return std::nullopt;
+    const bool arabic = std::all_of(first.begin(), first.end(), is_digit);
+    const int value = arabic ? (first.size() <= 3 ? any_number(first) : 0) : roman_number(first);
+    if (value <= 0) return std::nullopt;
+    rest = skip_spaces(rest);
+    if (!stopped) {
+        // "35 [1] -- Name"
+        std::string_view mark_rest;
+        if (is_mark_token(bare_word(first_token(rest, mark_rest), stopped))) {
+            rest = skip_spaces(mark_rest);
+        } else {
+            stopped = false;
+        }
+    }
+    if (!stopped) {
+        if (rest.starts_with("--")) {
+            rest.remove_prefix(2);
+        } else if (rest.starts_with("\xE2\x80\x94") || rest.starts_with("\xE2\x80\x93")) {
+            rest.remove_prefix(3);
+        } else {
+            return std::nullopt;
+        }
+        rest = skip_spaces(rest);
+    }
+    std::size_t i = 0;
+    if (rest.empty() || !bookloom::is_upper(next_code_point(rest, i))) return std::nullopt;
+    return Heading{HeadingRank::Numbered, "#", value, true};
+}
+
+// "_Erster Streich._", "_MORGAX 3._": a heading set in emphasis marks, without them.
+std::string_view without_emphasis(std::string_view t) {
+    if (t.size() < 3 || t.front() != '_') return t;
+    if (t.ends_with("_.")) {
+        t.remove_suffix(2);
+    } else if (t.ends_with('_')) {
+        t.remove_suffix(1);
+    } else {
+        return t;
+    }
+    t.remove_prefix(1);
+    return trim_blanks(t);
+}
+
 std::optional<Heading> any_language_heading(std::string_view raw) {
     if (auto marked = marked_number(raw)) return marked;
     const std::string decoded = decode_line(raw);
@@ -468,15 +702,17 @@ std::optional<Heading> any_language_heading(std::string_view raw) {
     const std::string_view second =
         bare_word(first_token(skip_spaces(rest), after_second), second_stopped);
     if (word && (word->kind == WordKind::Chapter || word->kind == WordKind::Part)) {
-        // "CHAPITRE PREMIER", "Canto Sétimo", "KSIĘGA PIÉRWSZA.", "Capítulo II. Que trata..."
+        // "CHAPITRE PREMIER", "Canto Sétimo", "KSIĘGA PIÉRWSZA.", "Capítulo II. Que trata...",
+        // "CAPÍTULO CIENTO VEINTIUNO", "CHAPTER XVIII(*) -- CONCERNING"
         if (stopped) return std::nullopt;
-        const int value = any_number(second);
-        if (value <= 0 || !is_any_title_rest(after_second, second_stopped, false)) {
+        const auto number = number_at(rest);
+        if (!number || !is_any_title_rest(number->rest, number->stopped, false)) {
             return std::nullopt;
         }
         const HeadingRank rank =
             word->kind == WordKind::Part ? HeadingRank::Part : HeadingRank::Keyword;
-        return Heading{rank, key, value, !skip_spaces(after_second).empty()};
+        return Heading{rank,  key,          number->value, !skip_spaces(number->rest).empty(),
+                       false, number->other};
     }
     // "1. La familio.", "16. Ĉagrenoj.": a number, a stop and a title closed by a stop, in any
     // language. Whether such lines are chapters is left to their sequence and spacing.
@@ -499,12 +735,27 @@ std::optional<Heading> any_language_heading(std::string_view raw) {
             return std::nullopt;
         }
         const bool part = kind->kind == WordKind::Part;
+        // "ENSIMMÄINEN LUKU [1] -- Name": a mark after the word, as after a numeral.
+        {
+            std::string_view mark_rest;
+            bool mark_stopped = false;
+            const std::string_view mark =
+                bare_word(first_token(skip_spaces(after_second), mark_rest), mark_stopped);
+            if (is_mark_token(mark)) {
+                after_second = mark_rest;
+                second_stopped = second_stopped || mark_stopped;
+            }
+        }
         // A part's rest may run on in lower case, as a title does in these languages.
         if (!is_any_title_rest(after_second, second_stopped, part && raw.size() <= 80)) {
             return std::nullopt;
         }
-        return Heading{part ? HeadingRank::Part : HeadingRank::Keyword, second_key, number->value,
-                       !skip_spaces(after_second).empty()};
+        return Heading{part ? HeadingRank::Part : HeadingRank::Keyword,
+                       second_key,
+                       number->value,
+                       !skip_spaces(after_second).empty(),
+                       false,
+                       number->other};
     }
     return std::nullopt;
 }

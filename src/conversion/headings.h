@@ -27,14 +27,22 @@ enum class HeadingRank {
 // A line that a reader would take for a heading.
 struct Heading {
     HeadingRank rank = HeadingRank::Keyword;
-    std::string family;   // the keyword in capitals; "#" for Numbered and Bare lines
-    int number = 0;       // the number it carries, 0 for none
-    bool titled = false;  // the line carries a name of its own after the number
+    std::string family;    // the keyword in capitals; "#" for Numbered and Bare lines
+    int number = 0;        // the number it carries, 0 for none
+    bool titled = false;   // the line carries a name of its own after the number
+    bool learned = false;  // its word is in no record: a family only if its numbers run
+    int other_number = 0;  // another reading of a number word (TRECE 13, TREĆE 3), or 0
 };
 
+// The number of a last chapter that gives none ("Chapter the Last", "LAST CHAPTER"): it follows
+// whatever number came before.
+inline constexpr int kLastNumber = -1;
+
 // The heading a trimmed line is, if any. A line of prose that merely begins with a heading word
-// ("Chapter 9 is where...", "Book-keeping was...") is none.
-[[nodiscard]] std::optional<Heading> classify_heading(std::string_view trimmed);
+// ("Chapter 9 is where...", "Book-keeping was...") is none. With `learn`, a line shaped like a
+// heading whose word is in no record ("KAPITOLA 7", "BIRINCI BOLUM", "_MORGAX 3._") is one too,
+// marked `learned`: whether it heads chapters is left to its family's sequence and spacing.
+[[nodiscard]] std::optional<Heading> classify_heading(std::string_view trimmed, bool learn = false);
 
 // True for words that may stand in lower case inside a title ("of", "the", "and", ...).
 [[nodiscard]] bool is_small_title_word(std::string_view word);

@@ -319,18 +319,29 @@ void PlanText::write_page(PageSink& page, std::size_t k, const Markup& markup) c
     const std::size_t end = std::min(entry.end, line_count_);
     // The lines [first, english_end) are the e-text's own English header or licence.
     std::size_t english_end = entry.first;
-    if (english_etext_ && entry.kind == PageKind::BackMatter) english_end = end;
+    // The back matter's notes or glossary, before the licence, are the book's own language.
+    std::size_t english_begin = entry.first;
+    if (english_etext_ && entry.kind == PageKind::BackMatter) {
+        english_begin = std::clamp(plan_.text_end, entry.first, end);
+        english_end = end;
+    }
     if (english_etext_ && entry.kind == PageKind::FrontMatter && start_marker_ &&
         *start_marker_ >= entry.first && *start_marker_ < end) {
         english_end = *start_marker_ + 1;
     }
     const std::string_view english_div =
         markup.xhtml ? "<div lang=\"en\" xml:lang=\"en\">" : "<div lang=\"en\">";
-    bool in_english = english_end > entry.first;
+    bool in_english = english_end > entry.first && english_begin == entry.first;
+    bool english_pending = english_end > english_begin && english_begin > entry.first;
     if (in_english) page.line(english_div);
     const QuoteStyle quotes = quote_style(facts_.language);
     const QuoteStyle english = quote_style("en");
     while (i < end) {
+        if (english_pending && i >= english_begin) {
+            page.line(english_div);
+            in_english = true;
+            english_pending = false;
+        }
         if (in_english && i >= english_end) {
             page.line("</div>");
             in_english = false;

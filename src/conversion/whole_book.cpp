@@ -7,7 +7,9 @@
 #include <unordered_map>
 
 #include "conversion/contents_list.h"
+#include "conversion/heading_words.h"
 #include "io/text.h"
+#include "io/utf8.h"
 
 namespace bookloom {
 namespace {
@@ -99,7 +101,7 @@ std::vector<Candidate> scan(const LineTable& lines, std::size_t end,
             running_title = under_running_title(lines, i, end);
             if (!running_title) continue;
         }
-        auto heading = classify_heading(t);
+        auto heading = classify_heading(t, true);
         if (!heading) continue;
         // Under a running title only a heading with its word, in capitals, counts.
         if (running_title &&
@@ -124,16 +126,27 @@ struct RepeatKey {
     int outer_number = 0;
     std::string_view family;
     int number = 0;
+    bool bare = false;
     bool operator==(const RepeatKey&) const = default;
 };
 struct RepeatKeyHash {
-    std::size_t operator()(const RepeatKey& k) const {
+    std::uint64_t operator()(const RepeatKey& k) const {
         const std::hash<std::string_view> text;
-        std::size_t h = text(k.part_family) * 2 + (k.part ? 1 : 0);
-        h = h * 31 + static_cast<std::size_t>(k.part_number);
-        h = h * 31 + text(k.outer_family) + static_cast<std::size_t>(k.outer_number);
-        h = h * 31 + text(k.family);
-        return h * 31 + static_cast<std::size_t>(k.number);
+        // Each field mixed in by a large odd multiplier, so that keys differing in one number
+        // rarely meet.
+        std::uint64_t h = 0;
+        const auto mix = [&h](std::uint64_t v) {
+            h = (h ^ v) * 0x9E3779B97F4A7C15ULL + 0x632BE5AB;
+        };
+        mix(k.part ? 1 : 2);
+        mix(text(k.part_family));
+        mix(static_cast<std::uint64_t>(k.part_number));
+        mix(text(k.outer_family));
+        mix(static_cast<std::uint64_t>(k.outer_number));
+        mix(text(k.family));
+        mix(static_cast<std::uint64_t>(k.number));
+        mix(k.bare ? 3 : 4);
+        return h;
     }
 };
 
@@ -158,15 +171,23 @@ std::size_t contents_list_length(const LineTable& lines, const std::vector<Candi
             break;
         }
     }
-    std::vector<RepeatKey> keys;
-    keys.reserve(found.size());
-    std::unordered_map<RepeatKey, std::size_t, RepeatKeyHash> last;
-    last.reserve(found.size());
+    // A number followed by the text is no list, whatever repeats it later (a numbered rule).
+    if (run_end == 0 && (found[0].heading.rank == HeadingRank::Numbered ||
+                         found[0].heading.rank == HeadingRank::Bare)) {
+        return 0;
+    }
+    // Each heading's key as a 64-bit hash, and the hashes sorted with their positions: whether
+    // a heading comes again later is a binary search, in memory a few words per heading however
+    // many there are.
+    std::vector<std::uint64_t> hashes;
+    hashes.reserve(found.size());
     const Heading* part = nullptr;
     const Heading* outer = nullptr;  // the last part of a family other than `part`'s
     for (std::size_t k = 0; k < found.size(); ++k) {
         const Heading& h = found[k].heading;
-        RepeatKey key{h.rank == HeadingRank::Part, {}, 0, {}, 0, h.family, h.number};
+        // A bare number is not repeated by a numbered rule ("1. Do not ...") in the text.
+        RepeatKey key{h.rank == HeadingRank::Part, {}, 0, {}, 0, h.family, h.number,
+                      h.rank == HeadingRank::Bare};
         if (h.rank == HeadingRank::Part) {
             if (part && part->family != h.family) outer = part;
             part = &h;
@@ -178,11 +199,19 @@ std::size_t contents_list_length(const LineTable& lines, const std::vector<Candi
             key.outer_family = outer->family;
             key.outer_number = outer->number;
         }
-        keys.push_back(key);
-        last[key] = k;
+        hashes.push_back(RepeatKeyHash{}(key));
     }
+    std::vector<std::pair<std::uint64_t, std::size_t>> sorted;
+    sorted.reserve(found.size());
+    for (std::size_t k = 0; k < hashes.size(); ++k) sorted.emplace_back(hashes[k], k);
+    std::sort(sorted.begin(), sorted.end());
+    const auto repeated_later = [&](std::size_t k) {
+        const auto at =
+            std::upper_bound(sorted.begin(), sorted.end(), std::make_pair(hashes[k], k));
+        return at != sorted.end() && at->first == hashes[k];
+    };
     std::size_t length = run_end + 1;
-    while (length > 0 && last[keys[length - 1]] == length - 1) --length;
+    while (length > 0 && !repeated_later(length - 1)) --length;
     return length;
 }
 
@@ -196,7 +225,14 @@ std::vector<Candidate> with_listed(std::vector<Candidate> found, const ContentsE
     for (const auto& title : evidence.titles) {
         ++position;
         const auto known = at.find(title.line);
-        if (known != at.end()) continue;
+        if (known != at.end()) {
+            // A family learned from one line ("Where I Lived") is the list's title.
+            Heading& h = found[known->second].heading;
+            if (h.learned)
+                h = Heading{title.part ? HeadingRank::Part : HeadingRank::Listed, "", position,
+                            true};
+            continue;
+        }
         found.push_back({title.line, Heading{title.part ? HeadingRank::Part : HeadingRank::Listed,
                                              "", position, true}});
     }
@@ -225,46 +261,80 @@ std::size_t text_between(const LineTable& lines, std::size_t from, std::size_t t
 // (`anchors`: a collection that numbers its later stories without the word). A run whose numbers
 // stand closer than a chapter's length, on the median, is stanzas, notes or exercises.
 void keep_chapter_numbers(const LineTable& lines, std::vector<Candidate>& members,
-                          const std::vector<Candidate>& anchors) {
+                          const std::vector<Candidate>& anchors, bool lone_firsts = false) {
     if (members.empty()) return;
     struct Entry {
         std::size_t line;
         int number;
         std::ptrdiff_t member;  // index into members, -1 for an anchor
+        int other = 0;          // another reading of its number word
     };
     std::vector<Entry> all;
     all.reserve(members.size() + anchors.size());
     for (std::size_t k = 0; k < members.size(); ++k) {
-        all.push_back({members[k].line, members[k].heading.number, static_cast<std::ptrdiff_t>(k)});
+        all.push_back({members[k].line, members[k].heading.number, static_cast<std::ptrdiff_t>(k),
+                       members[k].heading.other_number});
     }
     for (const auto& a : anchors) {
         if (a.heading.rank == HeadingRank::Keyword) all.push_back({a.line, a.heading.number, -1});
     }
     std::sort(all.begin(), all.end(),
               [](const Entry& a, const Entry& b) { return a.line < b.line; });
+    std::size_t anchor_first = 1;
+    std::size_t anchor_last = 0;
+    for (const auto& e : all) {
+        if (e.member >= 0) continue;
+        if (anchor_first > anchor_last) anchor_first = e.line;
+        anchor_last = e.line;
+    }
     std::vector<bool> keep(members.size(), false);
+    std::vector<std::size_t> firsts;  // lone first numbers: a part of one chapter
+    bool any_kept = false;
     std::size_t run_start = 0;
     std::vector<std::size_t> gaps;
     const auto close_run = [&](std::size_t end) {
+        if (lone_firsts && end == run_start + 1 && all[run_start].number == 1 &&
+            all[run_start].member >= 0) {
+            firsts.push_back(static_cast<std::size_t>(all[run_start].member));
+        }
         gaps.clear();
         for (std::size_t k = run_start + 1; k < end; ++k) {
             gaps.push_back(text_between(lines, all[k - 1].line, all[k].line, kShortestChapter));
         }
         const auto middle = gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2);
         if (!gaps.empty()) std::nth_element(gaps.begin(), middle, gaps.end());
-        if (!gaps.empty() && *middle >= kShortestChapter) {
+        // Among chapter words, numbers that never continue them are sections of a chapter.
+        bool anchored = anchor_first > anchor_last;
+        for (std::size_t k = run_start; k < end && !anchored; ++k) {
+            anchored =
+                all[k].member >= 0 && (all[k].line < anchor_first || all[k].line > anchor_last);
+        }
+        if (!gaps.empty() && *middle >= kShortestChapter && anchored) {
             for (std::size_t k = run_start; k < end; ++k) {
                 if (all[k].member >= 0) keep[static_cast<std::size_t>(all[k].member)] = true;
             }
+            any_kept = true;
         }
         run_start = end;
     };
     for (std::size_t k = 1; k < all.size(); ++k) {
         const int last = all[k - 1].number;
+        // "LAST CHAPTER" goes on from the one before.
+        if (all[k].number == kLastNumber) all[k].number = last + 1;
+        // A word two languages read differently takes the reading that goes on.
+        if (all[k].number != last + 1 && all[k].other == last + 1) {
+            all[k].number = last + 1;
+            if (all[k].member >= 0) {
+                members[static_cast<std::size_t>(all[k].member)].heading.number = last + 1;
+            }
+        }
         const int value = all[k].number;
         if (value != last + 1) close_run(k);
     }
     close_run(all.size());
+    if (any_kept) {
+        for (const std::size_t k : firsts) keep[k] = true;
+    }
     std::vector<Candidate> kept;
     for (std::size_t k = 0; k < members.size(); ++k) {
         if (keep[k]) kept.push_back(std::move(members[k]));
@@ -316,6 +386,164 @@ void nest_volumes(HeadingLayout& layout) {
     layout.parts = std::move(lowers);
 }
 
+// "I. Luku", "1. FEJEZET. Name": numbered titles whose title opens with the same word in at
+// least this many lines name a family by that word, and the chapter's name is the rest or the
+// lines below.
+constexpr std::size_t kFamilyMembers = 3;
+// Parts may be two ("I. OSA", "II. OSA").
+constexpr std::size_t kNumberedFamily = 2;
+
+// The word after a numbered title's number, folded, and what follows it; empty when the title
+// runs on past the word without a stop or a dash ("VII. THE BLUE CARBUNCLE" is a title).
+std::pair<std::string, std::string_view> family_word(std::string_view line) {
+    const std::string_view t = trimmed(line);
+    std::size_t at = t.find_first_of(" \t");
+    if (at == std::string_view::npos) return {};
+    std::string_view rest = trim_blanks(t.substr(at));
+    std::size_t end = 0;
+    // Up to a stop or a mark ("Skyrius(*)", "Luku[1]", "Luku†").
+    while (end < rest.size() && !is_blank(rest[end]) && rest[end] != '.' && rest[end] != ':' &&
+           rest[end] != ',' && rest[end] != ';' && rest[end] != '(' && rest[end] != '[' &&
+           rest[end] != '*' && rest[end] != '\xE2') {
+        ++end;
+    }
+    const std::string_view word = rest.substr(0, end);
+    std::string_view after = rest.substr(end);
+    const std::string_view stripped = trim_blanks(after);
+    const bool separated = stripped.empty() || after.front() == '.' || after.front() == ':' ||
+                           after.front() == '(' || after.front() == '[' || after.front() == '*' ||
+                           after.front() == '\xE2' || stripped.front() == '[' ||
+                           stripped.front() == '(' || stripped.front() == '*' ||
+                           stripped.front() == '-' || stripped.starts_with("\xE2\x80\x94") ||
+                           stripped.starts_with("\xE2\x80\x93");
+    if (word.empty() || !separated) return {};
+    // The rest, without the stops, dashes and marks before the name.
+    for (;;) {
+        after = trim_blanks(after);
+        if (!after.empty() && (after.front() == '.' || after.front() == ':' ||
+                               after.front() == '-' || after.front() == '*')) {
+            after.remove_prefix(1);
+        } else if (after.starts_with("(*)")) {
+            after.remove_prefix(3);
+        } else if (after.starts_with('[') && after.find(']') != std::string_view::npos &&
+                   after.find(']') <= 6) {
+            after.remove_prefix(after.find(']') + 1);
+        } else if (after.starts_with("\xE2\x80")) {  // dashes, daggers
+            after.remove_prefix(std::min<std::size_t>(3, after.size()));
+        } else {
+            break;
+        }
+    }
+    return {fold(decode_line(word)), after};
+}
+
+void name_numbered_families(const LineTable& lines, std::vector<Candidate>& found) {
+    std::unordered_map<std::string, std::size_t> count;
+    for (const auto& c : found) {
+        if (c.heading.rank != HeadingRank::Numbered) continue;
+        const auto word = family_word(lines[c.line]).first;
+        if (!word.empty()) ++count[word];
+    }
+    if (count.empty()) return;
+    for (auto& c : found) {
+        if (c.heading.rank != HeadingRank::Numbered) continue;
+        auto [word, after] = family_word(lines[c.line]);
+        if (word.empty() || count[word] < kNumberedFamily || is_small_title_word(word)) continue;
+        const auto known = heading_word(word);
+        if (known && known->kind != WordKind::Chapter && known->kind != WordKind::Part) continue;
+        c.heading.rank =
+            known && known->kind == WordKind::Part ? HeadingRank::Part : HeadingRank::Keyword;
+        c.heading.family = std::move(word);
+        c.heading.titled = !trim_blanks(after).empty();
+        c.heading.learned = !known;
+    }
+}
+
+// Families whose word is in no record count where their numbers run in sequence a chapter
+// apart, like bare numbers. A smaller family each of whose members is followed by a member of a
+// larger one groups it: it is a level of parts.
+void keep_learned_families(const LineTable& lines, std::vector<Candidate>& found) {
+    // The learned headings move out into their families; the rest close up in place.
+    std::map<std::string, std::vector<Candidate>> learned;
+    std::size_t write = 0;
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        if (found[k].heading.learned) {
+            auto& members = learned[found[k].heading.family];
+            members.push_back(std::move(found[k]));
+        } else {
+            if (write != k) found[write] = std::move(found[k]);
+            ++write;
+        }
+    }
+    if (learned.empty()) return;
+    found.resize(write);
+    for (auto& [family, members] : learned) {
+        keep_chapter_numbers(lines, members, {}, true);
+        // Two in sequence may be parts; chapters come in more ("First Watch", "Second Watch"
+        // are a play's speakers).
+        if (members.size() < 2) members.clear();
+        for (auto& m : members) found.push_back(std::move(m));
+        members.shrink_to_fit();
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Candidate& a, const Candidate& b) { return a.line < b.line; });
+    std::unordered_map<std::string_view, std::size_t> sizes;
+    for (const auto& c : found) {
+        if (c.heading.rank == HeadingRank::Keyword) ++sizes[c.heading.family];
+    }
+    // One pass: a family groups another when each of its members is followed by a member of
+    // the same larger family.
+    struct Grouping {
+        bool groups = true;
+        std::string_view below;
+        std::size_t longest = 1;
+        std::size_t run = 0;
+        int last = 0;
+    };
+    std::unordered_map<std::string_view, Grouping> grouping;
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        const Heading& h = found[k].heading;
+        if (!h.learned || h.rank != HeadingRank::Keyword) continue;
+        Grouping& g = grouping[h.family];
+        const std::size_t size = sizes[h.family];
+        // Chapters run at least 1, 2, 3 somewhere.
+        g.run = g.run > 0 && (h.number == g.last + 1 || h.number == kLastNumber) ? g.run + 1 : 1;
+        g.last = h.number;
+        g.longest = std::max(g.longest, g.run);
+        if (!g.groups) continue;
+        if (k + 1 == found.size()) {
+            g.groups = false;
+            continue;
+        }
+        const Heading& next = found[k + 1].heading;
+        if (next.rank != HeadingRank::Keyword || next.family == h.family ||
+            sizes[next.family] <= size || (!g.below.empty() && g.below != next.family)) {
+            g.groups = false;
+        }
+        g.below = next.family;
+    }
+    std::unordered_map<std::string, int> verdict;  // 1 parts, -1 dropped
+    for (const auto& [family, g] : grouping) {
+        if (g.groups) {
+            verdict.emplace(std::string(family), 1);
+        } else if (g.longest < kFamilyMembers) {
+            // "FIRST WATCH", "SECOND WATCH" are a play's speakers.
+            verdict.emplace(std::string(family), -1);
+        }
+    }
+    if (verdict.empty()) return;
+    for (auto& c : found) {
+        if (!c.heading.learned || c.heading.rank != HeadingRank::Keyword) continue;
+        const auto v = verdict.find(c.heading.family);
+        if (v != verdict.end() && v->second == 1) c.heading.rank = HeadingRank::Part;
+    }
+    std::erase_if(found, [&](const Candidate& c) {
+        if (!c.heading.learned || c.heading.rank != HeadingRank::Keyword) return false;
+        const auto v = verdict.find(c.heading.family);
+        return v != verdict.end() && v->second == -1;
+    });
+}
+
 HeadingLayout layout_from(const LineTable& lines, std::vector<Candidate> found,
                           std::size_t text_end) {
     HeadingLayout layout;
@@ -333,6 +561,8 @@ HeadingLayout layout_from(const LineTable& lines, std::vector<Candidate> found,
             return c.heading.rank == HeadingRank::Bare && !kept.contains(c.line);
         });
     }
+    name_numbered_families(lines, found);
+    keep_learned_families(lines, found);
     const std::size_t listed = contents_list_length(lines, found, text_end);
     for (std::size_t k = 0; k < listed; ++k) layout.contents_lines.push_back(found[k].line);
     found.erase(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(listed));
@@ -366,6 +596,21 @@ HeadingLayout layout_from(const LineTable& lines, std::vector<Candidate> found,
                families[{c.heading.rank, c.heading.family}] < 2 && headings > 2;
     });
 
+    // A family learned from the book decides only where it outnumbers the numbers and listed
+    // titles around it ("FIRST STORY" .. "SEVENTH STORY" inside a collection of tales).
+    {
+        std::map<std::string, std::size_t> learned;
+        for (const auto& c : others) {
+            if (c.heading.learned && c.heading.rank == HeadingRank::Keyword) {
+                ++learned[c.heading.family];
+            }
+        }
+        const std::size_t rival = std::max({numbered.size(), bare.size(), titles.size()});
+        std::erase_if(others, [&](const Candidate& c) {
+            return c.heading.learned && c.heading.rank == HeadingRank::Keyword &&
+                   learned[c.heading.family] < rival;
+        });
+    }
     std::size_t keyword_first = text_end;
     std::size_t keyword_last = 0;
     for (const auto& c : others) {
@@ -419,6 +664,178 @@ HeadingLayout layout_from(const LineTable& lines, std::vector<Candidate> found,
 
 }  // namespace
 
+// A note's mark opening a line: "1.", "[1]", "(1)", "* ". A bracket around anything else is a
+// stage direction ("[_Within._]"), not a note.
+bool opens_with_note_mark(std::string_view t) {
+    if (t.starts_with("* ")) return true;
+    std::size_t n = t.starts_with('[') || t.starts_with('(') ? 1 : 0;
+    const std::size_t digits = n;
+    while (n < t.size() && n < digits + 4 && t[n] >= '0' && t[n] <= '9') ++n;
+    if (n == digits || n >= t.size()) return false;
+    return digits == 1 ? t[n] == ']' || t[n] == ')' : t[n] == '.' || t[n] == ')';
+}
+
+// A line that heads end matter: a word the records know (NOTES, GLOSSAR), or in a language of
+// no record one or two words in capitals over a numbered list.
+bool heads_end_matter(const LineTable& lines, std::size_t i, std::size_t end) {
+    const std::string_view t = trimmed(lines[i]);
+    if (t.empty() || t.size() > 40 || !stands_alone(lines, i, end)) return false;
+    const std::string text = decode_line(t);
+    if (is_end_matter(fold(text))) return true;
+    std::size_t words = 1;
+    bool lower = false;
+    std::size_t k = 0;
+    while (k < text.size()) {
+        const char32_t c = next_code_point(text, k);
+        if (c == ' ') ++words;
+        if (is_lower(c) || (c >= '0' && c <= '9')) lower = true;
+    }
+    if (lower || words > 2) return false;
+    std::size_t j = i + 1;
+    while (j < end && is_blank_line(lines, j)) ++j;
+    return j < end && opens_with_note_mark(trimmed(lines[j]));
+}
+
+// Where the back matter begins: at end matter after the last chapter, else at the licence. End
+// matter found as a unit of its own (FOOTNOTES) leaves the chapters.
+std::size_t end_matter_start(const LineTable& lines, HeadingLayout& layout) {
+    auto& chapters = layout.chapters;
+    std::size_t start = layout.text_end;
+    // A unit (FOOTNOTES), or a title (GLOSSARY) over notes, after the last chapter.
+    const auto ends = [&](const Candidate& c) {
+        if (c.heading.rank == HeadingRank::Unit) {
+            return is_end_matter(fold(decode_line(trimmed(lines[c.line]))));
+        }
+        return c.heading.rank == HeadingRank::Listed && heads_end_matter(lines, c.line, start);
+    };
+    while (chapters.size() > 1 && ends(chapters.back())) {
+        start = chapters.back().line;
+        chapters.pop_back();
+    }
+    if (chapters.empty()) return start;
+    const std::size_t last =
+        std::max(chapters.back().line, layout.parts.empty() ? 0 : layout.parts.back().line);
+    for (std::size_t i = last + 1; i < start; ++i) {
+        if (heads_end_matter(lines, i, layout.text_end)) return i;
+    }
+    return start;
+}
+
+// How a line is set: 1 in capitals, 2 in title case (each word but the small ones opening with
+// a capital), 0 otherwise or when it reads as a sentence.
+int title_shape(std::string_view t) {
+    if (t.empty() || t.back() == '.' || t.back() == ',' || t.back() == ';' || t.back() == '!' ||
+        t.back() == '?' || t.back() == ':') {
+        return 0;
+    }
+    const std::string text = decode_line(t);
+    bool lower = false;
+    bool upper = false;
+    bool word_start = true;
+    bool title_case = true;
+    std::size_t i = 0;
+    std::size_t word_begin = 0;
+    while (i < text.size()) {
+        const std::size_t at = i;
+        const char32_t c = next_code_point(text, i);
+        if (c == ' ') {
+            word_start = true;
+            word_begin = i;
+            continue;
+        }
+        if (c >= '0' && c <= '9') return 0;
+        if (is_lower(c)) lower = true;
+        if (is_upper(c)) upper = true;
+        if (word_start && is_letter(c)) {
+            if (is_lower(c)) {
+                const std::size_t end = std::min(text.find(' ', at), text.size());
+                if (!is_small_title_word(
+                        std::string_view(text).substr(word_begin, end - word_begin))) {
+                    title_case = false;
+                }
+            }
+            word_start = false;
+        }
+    }
+    if (!upper) return 0;
+    if (!lower) return 1;
+    return title_case ? 2 : 0;
+}
+
+// Chapters headed by titles alone, in a book with no numbers and no contents list to find them
+// by: lines set in capitals or title case that stand alone, with more blank lines before than
+// after, alike in how they are set and spaced, spread a chapter apart through the book.
+std::vector<Candidate> title_lines(const LineTable& lines, std::size_t end,
+                                   const std::vector<Candidate>& found) {
+    constexpr std::size_t kMostBlanks = 6;
+    // The headings kept stay; a line read as a learned family that was dropped ("EN FLOD",
+    // "NA I") may be a title.
+    std::unordered_map<std::size_t, bool> taken;
+    for (const auto& c : found) taken.emplace(c.line, true);
+    struct Title {
+        std::size_t line;
+        std::size_t kind;    // see title_shape
+        std::size_t before;  // blank lines above
+    };
+    std::vector<Title> titles;
+    std::map<std::size_t, std::size_t> kinds;
+    for (std::size_t i = 1; i < end; ++i) {
+        const std::string_view t = trimmed(lines[i]);
+        if (t.empty() || t.size() > kLongestName || !is_blank_line(lines, i + 1)) continue;
+        std::size_t before = 0;
+        while (before < i && before < kMostBlanks && is_blank_line(lines, i - before - 1)) ++before;
+        std::size_t after = 0;
+        while (i + after + 1 < end && after < kMostBlanks && is_blank_line(lines, i + after + 1)) {
+            ++after;
+        }
+        if (before < 2 || before <= after || taken.contains(i)) continue;
+        const int shape = title_shape(t);
+        if (shape == 0) continue;
+        // Over a block of short lines it heads a list (a contents list in a language of no
+        // record), not a chapter.
+        std::size_t list = i + after + 1;
+        while (list < end && !is_blank_line(lines, list) &&
+               trimmed(lines[list]).size() <= kLongestName) {
+            ++list;
+        }
+        if (list - (i + after + 1) >= kFamilyMembers) continue;
+        titles.push_back({i, static_cast<std::size_t>(shape), before});
+        ++kinds[static_cast<std::size_t>(shape)];
+    }
+    std::size_t best = 0;
+    std::size_t most = 0;
+    for (const auto& [kind, count] : kinds) {
+        if (count > most) best = kind, most = count;
+    }
+    std::vector<Candidate> out;
+    if (most < kFamilyMembers) return out;
+    // The usual spacing above them; a title page's lines stand closer to the text (the first
+    // chapter, after the front matter, may have more).
+    std::map<std::size_t, std::size_t> spacing;
+    for (const auto& title : titles) {
+        if (title.kind == best) ++spacing[title.before];
+    }
+    std::size_t usual = 0;
+    most = 0;
+    for (const auto& [before, count] : spacing) {
+        if (count > most) usual = before, most = count;
+    }
+    std::vector<std::size_t> gaps;
+    std::size_t previous = 0;
+    for (const auto& title : titles) {
+        if (title.kind != best || title.before < usual) continue;
+        if (!out.empty())
+            gaps.push_back(text_between(lines, previous, title.line, kShortestChapter));
+        previous = title.line;
+        out.push_back(
+            {title.line, Heading{HeadingRank::Listed, "", static_cast<int>(out.size()) + 1, true}});
+    }
+    const auto middle = gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2);
+    std::nth_element(gaps.begin(), middle, gaps.end());
+    if (out.size() < kFamilyMembers || *middle < kShortestChapter) out.clear();
+    return out;
+}
+
 BookLines split_book(FileBytes bytes, std::string_view encoding) {
     BookLines book;
     book.bytes = std::move(bytes);
@@ -466,6 +883,34 @@ HeadingLayout find_headings(const LineTable& lines, const HeadingPatterns& patte
         layout = layout_from(lines, with_listed(scan(lines, text_end, patterns, false), evidence),
                              text_end);
     }
+    // Without chapter headings (parts at most), and without a contents list naming them,
+    // chapters may be headed by their titles alone.
+    const bool only_parts =
+        std::all_of(layout.chapters.begin(), layout.chapters.end(), [](const Candidate& c) {
+            return c.heading.rank == HeadingRank::Part || c.heading.learned;
+        });
+    if (only_parts && evidence.titles.empty() && patterns.empty()) {
+        // The headings found stand (parts); the book is read again only where titles are.
+        std::vector<Candidate> kept = layout.chapters;
+        kept.insert(kept.end(), layout.parts.begin(), layout.parts.end());
+        auto titles = title_lines(lines, text_end, kept);
+        if (titles.size() > layout.chapters.size()) {
+            std::vector<Candidate> found = scan(lines, text_end, patterns, true);
+            // Titles read as a learned family are titles; a learned family fewer than the
+            // titles ("ČÁST I", "I. DAĻA") groups them.
+            std::unordered_map<std::size_t, bool> title_at;
+            for (const auto& t : titles) title_at.emplace(t.line, true);
+            std::erase_if(found, [&](const Candidate& c) { return title_at.contains(c.line); });
+            for (auto& c : found) {
+                if (c.heading.learned) c.heading.rank = HeadingRank::Part;
+            }
+            found.insert(found.end(), titles.begin(), titles.end());
+            std::sort(found.begin(), found.end(),
+                      [](const Candidate& a, const Candidate& b) { return a.line < b.line; });
+            layout = layout_from(lines, std::move(found), text_end);
+        }
+    }
+    layout.back_start = end_matter_start(lines, layout);
     layout.scheme = describe_scheme(lines, layout);
     layout.language = book_language(lines, layout);
     return layout;
@@ -493,12 +938,27 @@ std::int64_t suggest_answer(const LineTable& lines, const HeadingLayout& layout)
                 const std::string_view last = trimmed(lines[k - 1]);
                 const bool alone = k >= end || is_blank_line(lines, k);
                 const bool one_line = k == j + 1;
+                // Several sentences over the lines are a short paragraph of prose, not a name.
+                const auto sentence_ends = [&](std::string_view t) {
+                    std::size_t count = 0;
+                    for (std::size_t c = 0; c + 1 < t.size(); ++c) {
+                        if ((t[c] == '.' || t[c] == '!' || t[c] == '?') && t[c + 1] == ' ') ++count;
+                    }
+                    const bool closed =
+                        !t.empty() && (t.back() == '.' || t.back() == '!' || t.back() == '?');
+                    return count + (closed ? 1 : 0);
+                };
+                std::size_t sentences = 0;
+                for (std::size_t m = j; m < k && !one_line; ++m)
+                    sentences += sentence_ends(trimmed(lines[m]));
                 // A wrapped name stands close below its heading, not after blank lines, and the
                 // chapter's text follows it.
                 std::size_t text = k;
                 while (text < end && is_blank_line(lines, text)) ++text;
                 const bool close = j <= found.line + 2 && text < end;
-                if (alone && (one_line ? name.size() <= kLongestName : short_lines && close) &&
+                if (alone &&
+                    (one_line ? name.size() <= kLongestName
+                              : short_lines && close && sentences < 2) &&
                     !last.ends_with(',') && !last.ends_with(';') && !classify_heading(name)) {
                     vote = static_cast<std::int64_t>(j - found.line);
                 }
@@ -518,9 +978,14 @@ WholeBookPlan plan_whole_book(const LineTable& lines, const HeadingLayout& layou
                               std::int64_t answer) {
     WholeBookPlan plan;
     plan.contents_lines = layout.contents_lines;
+    plan.text_end = layout.text_end;
     plan.scheme = layout.scheme;
     plan.language = layout.language;
     const std::size_t n = lines.size();
+    // A layout made by hand (tests) may leave the back matter's start unset.
+    const std::size_t back_start = layout.back_start > 0 && layout.back_start <= layout.text_end
+                                       ? layout.back_start
+                                       : layout.text_end;
     const auto text_lines = [&](std::size_t from, std::size_t to) {
         std::size_t count = 0;
         for (std::size_t i = from; i < to && count <= kListGap; ++i) {
@@ -558,7 +1023,7 @@ WholeBookPlan plan_whole_book(const LineTable& lines, const HeadingLayout& layou
     std::size_t pending_first = 0;
     for (std::size_t k = 0; k < marks.size(); ++k) {
         const std::size_t line = marks[k].line;
-        const std::size_t end = k + 1 < marks.size() ? marks[k + 1].line : layout.text_end;
+        const std::size_t end = k + 1 < marks.size() ? marks[k + 1].line : back_start;
         const std::string heading(trimmed(lines[line]));
         if (marks[k].part()) {
             const bool is_volume = marks[k].level == 2;
@@ -594,14 +1059,14 @@ WholeBookPlan plan_whole_book(const LineTable& lines, const HeadingLayout& layou
         plan.pages.push_back(std::move(page));
     }
 
-    if (has_text(layout.text_end, n)) {
+    if (has_text(back_start, n)) {
         plan.pages.push_back({PageKind::BackMatter,
                               std::max(book, 1),
                               -1,
                               "Back Matter",
                               "",
                               "BackMatter",
-                              layout.text_end,
+                              back_start,
                               0,
                               n,
                               0,

@@ -77,9 +77,10 @@ struct WholeBookPlan {
     std::vector<ChapterRecord> pages;         // in reading order
     std::vector<PageGroup> groups;            // parts and volumes, in reading order
     std::vector<std::size_t> contents_lines;  // headings that were a contents list, not chapters
-    std::string scheme;     // what was found, one line per level (see describe_scheme)
-    std::string language;   // the book's language as an ISO 639-1 code; empty when unknown
-    BookEncoding encoding;  // the book file's encoding, and how it was found
+    std::size_t text_end = 0;  // where the closing licence begins, inside the back matter
+    std::string scheme;        // what was found, one line per level (see describe_scheme)
+    std::string language;      // the book's language as an ISO 639-1 code; empty when unknown
+    BookEncoding encoding;     // the book file's encoding, and how it was found
 };
 
 // Where the headings of a book stand, before any answer: the heading lines of its chapters and
@@ -93,9 +94,10 @@ struct HeadingLayout {
     std::vector<Found> parts;     // part headings, in order
     std::vector<Found> volumes;   // headings of the level above the parts, when parts nest in them
     std::vector<std::size_t> contents_lines;
-    std::size_t text_end = 0;  // where the closing licence or end marker begins
-    std::string scheme;        // see describe_scheme
-    std::string language;      // see book_language
+    std::size_t text_end = 0;    // where the closing licence or end marker begins
+    std::size_t back_start = 0;  // where the back matter begins: end matter, or text_end
+    std::string scheme;          // see describe_scheme
+    std::string language;        // see book_language
 };
 
 [[nodiscard]] HeadingLayout find_headings(const LineTable& lines, const HeadingPatterns& patterns);

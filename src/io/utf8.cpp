@@ -1,5 +1,9 @@
 #include "io/utf8.h"
 
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
 #include <array>
 
 namespace bookloom {
@@ -99,7 +103,8 @@ bool is_upper(char32_t c) {
     if (c == 0x178) return true;
     if (c >= 0x179 && c <= 0x17E) return c % 2 == 1;
     if (c >= 0x391 && c <= 0x3A9) return c != 0x3A2;
-    return c >= 0x400 && c <= 0x42F;
+    if (c >= 0x400 && c <= 0x42F) return true;
+    return c >= 0x180 && c < 0x2000 && u_isupper(static_cast<UChar32>(c));
 }
 
 bool is_lower(char32_t c) {
@@ -107,10 +112,28 @@ bool is_lower(char32_t c) {
     if (c >= 0xDF && c <= 0xFF) return c != 0xF7;
     if (c >= 0x100 && c <= 0x17F) return !is_upper(c);
     if (c >= 0x3AC && c <= 0x3CE) return true;
-    return c >= 0x430 && c <= 0x45F;
+    if (c >= 0x430 && c <= 0x45F) return true;
+    return c >= 0x180 && c < 0x2000 && u_islower(static_cast<UChar32>(c));
 }
 
 bool is_letter(char32_t c) { return is_upper(c) || is_lower(c) || is_cjk(c); }
+
+namespace {
+
+// Letters past the ranges above (Latin Extended-B, Greek with accents, Armenian, ...): ICU's
+// capital, without the marks its canonical decomposition adds.
+char32_t folded_letter(char32_t c) {
+    const auto upper = static_cast<char32_t>(u_toupper(static_cast<UChar32>(c)));
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    icu::UnicodeString parts;
+    if (U_FAILURE(status) || !nfd->getDecomposition(static_cast<UChar32>(upper), parts)) {
+        return upper;
+    }
+    return static_cast<char32_t>(parts.char32At(0));
+}
+
+}  // namespace
 
 std::string fold(std::string_view utf8) {
     std::string out;
@@ -134,6 +157,8 @@ std::string fold(std::string_view utf8) {
             append_utf8(out, c - 0x50);
         } else if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) {
             append_utf8(out, c - 0x20);
+        } else if (c >= 0x180 && c < 0x2000 && u_isalpha(static_cast<UChar32>(c))) {
+            append_utf8(out, folded_letter(c));
         } else {
             append_utf8(out, c);
         }
