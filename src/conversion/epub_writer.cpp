@@ -299,12 +299,14 @@ struct EpubWriter {
         const auto created = archive.create(entry.page + ".xhtml");
         PageSink& page = *created;
         head(page, text.page_title(k));
-        const std::string_view kind = entry.kind == PageKind::FrontMatter  ? "frontmatter"
-                                      : entry.kind == PageKind::BackMatter ? "backmatter"
-                                                                           : "chapter";
-        // Checkers want the ARIA role that matches a chapter's epub:type; the others have none.
-        page.line({"<section epub:type=\"", kind,
-                   entry.kind == PageKind::Chapter ? "\" role=\"doc-chapter\">" : "\">"});
+        // Checkers want the ARIA role that matches the epub:type where there is one.
+        std::string_view section = "<section epub:type=\"chapter\" role=\"doc-chapter\">";
+        if (entry.kind == PageKind::FrontMatter) section = "<section epub:type=\"frontmatter\">";
+        if (entry.kind == PageKind::BackMatter) section = "<section epub:type=\"backmatter\">";
+        if (entry.kind == PageKind::Colophon) {
+            section = "<section epub:type=\"colophon\" role=\"doc-colophon\">";
+        }
+        page.line(section);
         step = 6;
         text.write_page(page, k, kXhtml);
         page.line("</section>");
@@ -346,7 +348,8 @@ void render_epub(RunContext& run, const BookLines& book, const WholeBookPlan& pl
                  std::string_view stem) {
     const std::string name = std::string(stem) + ".epub";
     EpubArchive archive(name);
-    EpubWriter writer(run, book, plan, archive);
+    const WholeBookPlan shown = reading_plan(book, plan);
+    EpubWriter writer(run, book, shown, archive);
     try {
         writer.write_all();
         // Written in one piece, beside its name and renamed over it: a failure leaves the

@@ -64,8 +64,9 @@ std::pair<int, std::size_t> note_mark(std::string_view t, std::size_t at) {
     return {number, k + 1};
 }
 
-// The lines a page shows above its text (its headings and name), not in it.
+// The lines a page shows above its text (its headings and name), or not at all.
 bool above_text(const ChapterRecord& entry, std::size_t i) {
+    if (i >= entry.skip_first && i < entry.skip_end) return true;
     if (entry.kind == PageKind::Chapter &&
         (i == entry.heading_line || (i == entry.name_line && i != 0))) {
         return true;
@@ -127,6 +128,50 @@ std::string script_language_tag(std::string_view text) {
     }
     if (han + kana <= latin) return {};
     return kana * 10 > han ? "ja" : "zh";
+}
+
+WholeBookPlan reading_plan(const BookLines& book, const WholeBookPlan& plan) {
+    const LineTable& lines = book.text();
+    const std::size_t n = lines.size();
+    std::size_t header_end = 0;
+    for (std::size_t i = 0; i < n && i < kFactLines; ++i) {
+        if (is_start_marker(trim_blanks(lines[i]))) {
+            header_end = i + 1;
+            break;
+        }
+    }
+    const std::size_t licence = plan.text_end > 0 && plan.text_end < n ? plan.text_end : n;
+    if (header_end == 0 && licence == n) return plan;
+    const auto has_text = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to && i < n; ++i) {
+            if (!trim_blanks(lines[i]).empty()) return true;
+        }
+        return false;
+    };
+    WholeBookPlan shown = plan;
+    std::vector<ChapterRecord> pages;
+    pages.reserve(plan.pages.size() + 1);
+    for (ChapterRecord entry : plan.pages) {
+        if (entry.kind == PageKind::FrontMatter) {
+            entry.first = std::max(entry.first, header_end);
+            if (!has_text(entry.first, entry.end)) continue;
+        } else if (entry.kind == PageKind::BackMatter) {
+            entry.end = std::min(entry.end, licence);
+            if (!has_text(entry.first, entry.end)) continue;
+        }
+        pages.push_back(std::move(entry));
+    }
+    ChapterRecord colophon;
+    colophon.kind = PageKind::Colophon;
+    colophon.heading = "Colophon";
+    colophon.page = "Colophon";
+    colophon.first = 0;
+    colophon.end = n;
+    colophon.skip_first = header_end;
+    colophon.skip_end = licence;
+    pages.push_back(std::move(colophon));
+    shown.pages = std::move(pages);
+    return shown;
 }
 
 void append_escaped(std::string& out, std::string_view text) {
@@ -325,6 +370,7 @@ void PlanText::write_page(PageSink& page, std::size_t k, const Markup& markup) c
         english_begin = std::clamp(plan_.text_end, entry.first, end);
         english_end = end;
     }
+    if (english_etext_ && entry.kind == PageKind::Colophon) english_end = end;
     if (english_etext_ && entry.kind == PageKind::FrontMatter && start_marker_ &&
         *start_marker_ >= entry.first && *start_marker_ < end) {
         english_end = *start_marker_ + 1;
@@ -522,6 +568,8 @@ void PlanText::write_contents_list(PageSink& page, std::string_view extension) c
     std::vector<int> open;  // the groups open now, outermost first
     for (std::size_t k = 0; k < plan_.pages.size(); ++k) {
         const ChapterRecord& entry = plan_.pages[k];
+        // The e-text's notice is not part of the book's contents.
+        if (entry.kind == PageKind::Colophon) continue;
         const std::vector<int> chain = group_chain(plan_, entry.group);
         std::size_t same = 0;
         while (same < open.size() && same < chain.size() && open[same] == chain[same]) ++same;

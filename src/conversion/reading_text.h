@@ -45,6 +45,12 @@ struct BookFacts {
 void append_escaped(std::string& out, std::string_view text);
 [[nodiscard]] std::string escaped(std::string_view text);
 
+// The plan as a reader's book shows it: the e-text's header (up to its "*** START" line) and its
+// closing licence (from its "*** END" line) leave the front and back matter for a colophon page at
+// the end, which keeps them whole; front or back matter left without text goes. A book without
+// that frame keeps its plan.
+[[nodiscard]] WholeBookPlan reading_plan(const BookLines& book, const WholeBookPlan& plan);
+
 // One whole-book plan's text, ready to render page by page.
 class PlanText {
   public:

@@ -78,6 +78,10 @@ struct ReadingWriter {
         page.line("<h2 id=\"contents-title\">Contents</h2>");
         text.write_contents_list(page, ".html");
         page.line("</nav>");
+        if (!plan.pages.empty() && plan.pages.back().kind == PageKind::Colophon) {
+            page.line({"<p class=\"colophon\"><a href=\"", plan.pages.back().page,
+                       ".html\">About this e-text</a></p>"});
+        }
         page.line("</main>");
         links(page, "", first, true);
         page.line("</body>");
@@ -123,7 +127,8 @@ struct ReadingWriter {
 }  // namespace
 
 void render_reading(RunContext& run, const BookLines& book, const WholeBookPlan& plan) {
-    ReadingWriter writer(run, book, plan);
+    const WholeBookPlan shown = reading_plan(book, plan);
+    ReadingWriter writer(run, book, shown);
     try {
         writer.write_all();
     } catch (ConversionFailure& failure) {

@@ -46,7 +46,8 @@ struct BookLines {
 // `encoding` is empty.
 [[nodiscard]] BookLines split_book(FileBytes bytes, std::string_view encoding = {});
 
-enum class PageKind { FrontMatter, Chapter, BackMatter };
+// A colophon is made only for reading pages and EPUB (see reading_plan).
+enum class PageKind { FrontMatter, Chapter, BackMatter, Colophon };
 
 // One page of a whole-book conversion: a run of lines [first, end) of the file.
 struct ChapterRecord {
@@ -61,6 +62,10 @@ struct ChapterRecord {
     std::size_t end = 0;           // one past the last line
     std::size_t name_line = 0;     // the line holding the name; 0 when it has none of its own
     std::vector<std::size_t> part_lines;  // part headings without text of their own, shown on top
+    // Lines within [first, end) the page leaves out: a colophon's, the book's text between the
+    // e-text's header and its licence.
+    std::size_t skip_first = 0;
+    std::size_t skip_end = 0;
 };
 
 // A part (or a volume of parts) on the contents page.

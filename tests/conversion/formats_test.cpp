@@ -246,6 +246,65 @@ TEST(ReadingText, RulesOfTheText) {
     }
 }
 
+// An e-text framed by its header and licence, with notes after the last chapter.
+std::string framed_book() {
+    const std::string prose = "The prose of the chapter runs on long enough to be ordinary text.";
+    std::string book =
+        "The Project Gutenberg eBook of A Small Book\r\n\r\nTitle: A Small Book\r\n\r\n"
+        "*** START OF THE PROJECT GUTENBERG EBOOK A SMALL BOOK ***\r\n\r\n"
+        "A SMALL BOOK\r\n\r\nA dedication of the book itself.\r\n\r\n";
+    for (const char* heading : {"CHAPTER I", "CHAPTER II", "CHAPTER III"}) {
+        book += std::string("\r\n\r\n") + heading + "\r\n\r\n";
+        for (int n = 0; n < 6; ++n) book += prose + (n == 0 ? "[1]" : "") + "\r\n";
+    }
+    book +=
+        "\r\n\r\nFOOTNOTES\r\n\r\n[1] The one note.\r\n\r\n"
+        "*** END OF THE PROJECT GUTENBERG EBOOK A SMALL BOOK ***\r\n\r\n"
+        "Updated editions will replace the previous one.\r\n";
+    return book;
+}
+
+TEST(ReadingText, TheETextsHeaderAndLicenceMakeAColophonAtTheEnd) {
+    for (const OutputFormat format : {OutputFormat::Reading, OutputFormat::Epub}) {
+        FormatRun run(framed_book(), format);
+        ASSERT_EQ(run.result.outcome, RunOutcome::Complete) << run.ui.failure_detail;
+        std::map<std::string, std::string> pages;
+        if (format == OutputFormat::Reading) {
+            for (const auto& [name, text] : run.pages.pages()) pages[name] = text;
+        } else {
+            for (const auto& entry : testing::epub_entries(run.page("book.epub"))) {
+                std::string name = entry.name.substr(entry.name.rfind('/') + 1);
+                const auto dot = name.rfind(".xhtml");
+                if (dot != std::string::npos) name = name.substr(0, dot) + ".html";
+                pages[name] = entry.bytes;
+            }
+        }
+        const std::string& front = pages["FrontMatter.html"];
+        const std::string& back = pages["BackMatter.html"];
+        const std::string& colophon = pages["Colophon.html"];
+        // The book's own front matter stays in front; the e-text's header does not.
+        EXPECT_NE(front.find("A dedication of the book itself."), std::string::npos) << front;
+        EXPECT_EQ(front.find("START OF"), std::string::npos) << front;
+        // The notes stay back matter, linked both ways; the licence leaves them.
+        EXPECT_NE(back.find("id=\"note-1\""), std::string::npos) << back;
+        EXPECT_EQ(back.find("Updated editions"), std::string::npos) << back;
+        EXPECT_NE(pages["Book1Chapter1.html"].find("BackMatter."), std::string::npos);
+        // The colophon keeps the header and the licence whole, and none of the book's text.
+        for (const char* kept :
+             {"Title: A Small Book", "START OF THE PROJECT", "END OF THE PROJECT",
+              "Updated editions will replace the previous one."}) {
+            EXPECT_NE(colophon.find(kept), std::string::npos) << kept << "\n" << colophon;
+        }
+        EXPECT_EQ(colophon.find("The prose of the chapter"), std::string::npos);
+        EXPECT_EQ(colophon.find("The one note"), std::string::npos);
+        // Last in reading order, out of the contents list.
+        const std::string contents =
+            format == OutputFormat::Reading ? pages["Contents.html"] : pages["nav.html"];
+        EXPECT_EQ(contents.find(">Colophon<"), std::string::npos) << contents;
+        EXPECT_NE(contents.find("BackMatter."), std::string::npos);
+    }
+}
+
 TEST(ReadingText, AStarLineIsNeverAChapter) {
     FormatRun run(book_with({"First scene, " + std::string(60, 'x'), "", "* * *", "",
                              "Second scene, " + std::string(60, 'y')}),
