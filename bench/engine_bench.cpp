@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "conversion/conversion.h"
 #include "conversion/failure.h"
 #include "conversion/roman_numerals.h"
+#include "io/encoding.h"
 #include "io/line_table.h"
 #include "peak_memory.h"
 
@@ -139,6 +141,33 @@ void BM_LineTable(benchmark::State& state) {
                                          : "UTF-8 lines");
 }
 BENCHMARK(BM_LineTable)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+// Detecting and decoding 32 MB of text: UTF-8 (the validity is known from the line table, so
+// only the header is read), windows-1251 (a single-byte encoding, through its table), Shift_JIS
+// (through the converter), and UTF-16LE without a byte order mark.
+void BM_DecodeText(benchmark::State& state) {
+    // "Война и мир" and "日本語の本" in each encoding.
+    const std::string unit[] = {
+        "\xD0\x92\xD0\xBE\xD0\xB9\xD0\xBD\xD0\xB0 \xD0\xB8 "
+        "\xD0\xBC\xD0\xB8\xD1\x80, text\r\n",
+        "\xC2\xEE\xE9\xED\xE0 \xE8 \xEC\xE8\xF0, text\r\n",
+        "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x96\x7B, text\r\n",
+        std::string("W\0a\0r\0 \0a\0n\0d\0 \0P\0e\0a\0c\0e\0\r\0\n\0", 30)};
+    const std::string& piece = unit[state.range(0)];
+    std::string text;
+    text.reserve((32u << 20) + piece.size());
+    while (text.size() < (32u << 20)) text += piece;
+    const std::optional<bool> valid =
+        state.range(0) == 0 ? std::optional<bool>(true) : std::optional<bool>();
+    for (auto _ : state) {
+        const DecodedText decoded = decode_text(text, {}, valid);
+        benchmark::DoNotOptimize(decoded.view(text).size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+    state.SetLabel(decode_text(text.substr(0, 1 << 16)).encoding.name);
+}
+BENCHMARK(BM_DecodeText)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 // Heading detection alone on books whose every second line is a candidate heading standing
 // alone: "CHAPTER n" lines (all chapters), bare numbers (all stanzas, all refused), or titles a
 // contents list of every one names. The time per line must not grow with the book.

@@ -54,7 +54,7 @@ struct ChapterRecord {
     PageKind kind = PageKind::Chapter;
     int book = 1;                  // the part it belongs to, as in its page name
     int group = -1;                // the innermost group it lies in (WholeBookPlan::groups), or -1
-    std::string heading;           // the heading line, trimmed
+    std::string heading;           // the heading line, trimmed, in UTF-8
     std::string name;              // the chapter's name, empty when the heading carries it
     std::string page;              // page name without ".html"
     std::size_t first = 0;         // the first line (a part heading above the chapter's own)
@@ -70,7 +70,7 @@ struct ChapterRecord {
 
 // A part (or a volume of parts) on the contents page.
 struct PageGroup {
-    std::string title;     // its heading line, trimmed
+    std::string title;     // its heading line, trimmed, in UTF-8
     int parent = -1;       // the volume it lies in, -1 for none
     int level = 1;         // 1 for a part, 2 for a volume holding parts
     std::size_t line = 0;  // where its heading stands

@@ -490,7 +490,12 @@ DecodedText decode_text(std::string_view bytes, std::string_view forced_name,
         const bool said = declared && (*declared == "UTF-8" || *declared == "US-ASCII");
         return as_utf8(bytes, 0, said ? Source::Declared : Source::Detected, true);
     }
-    if (declared && *declared != "UTF-8" && *declared != "US-ASCII" && !is_wide(*declared)) {
+    // UTF-8 with a few invalid bytes (a line pasted from elsewhere) is UTF-8 whatever the header
+    // says: text in any other encoding is seldom valid UTF-8 even in places.
+    const Utf8Count count = count_utf8(bytes, false);
+    const bool mostly_utf8 = count.valid > 0 && count.valid >= 10 * count.invalid;
+    if (declared && !mostly_utf8 && *declared != "UTF-8" && *declared != "US-ASCII" &&
+        !is_wide(*declared)) {
         std::string name = *declared;
         // Latin-1 never uses 0x80..0x9F for text; windows-1252 puts its quotes and dashes there.
         if (name == "ISO-8859-1" && std::any_of(bytes.begin(), bytes.end(), [](char c) {
@@ -507,11 +512,7 @@ DecodedText decode_text(std::string_view bytes, std::string_view forced_name,
         // A stray bad byte does not make the declaration wrong; many do.
         if (out.encoding.replacements * 1000 <= high) return out;
     }
-
-    // UTF-8 with a few invalid bytes (a line pasted from elsewhere) stays UTF-8: text in any
-    // other encoding is seldom valid UTF-8 even in places.
-    const Utf8Count count = count_utf8(bytes, false);
-    if (count.valid > 0 && count.valid >= 10 * count.invalid) {
+    if (mostly_utf8) {
         DecodedText out = as_utf8(bytes, 0, Source::Detected, false);
         out.encoding.confidence =
             static_cast<int>(100 * count.valid / (count.valid + count.invalid));

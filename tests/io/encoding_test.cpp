@@ -158,6 +158,10 @@ TEST(Encoding, BadInputIsDecodedWithCountedReplacements) {
         // A windows-1252 line pasted into a UTF-8 book stays UTF-8, the bad bytes replaced.
         {"mixed", utf8_lines + "\x93quoted\x94\n", "UTF-8", 2,
          utf8_lines + "\xEF\xBF\xBDquoted\xEF\xBF\xBD\n"},
+        // A header that names Latin-1 over UTF-8 text with a stray bad byte: the bytes win.
+        {"declared Latin-1, bytes mostly UTF-8",
+         "Character set encoding: ISO-8859-1\n" + utf8_lines + "\xFF\n", "UTF-8", 1,
+         "Character set encoding: ISO-8859-1\n" + utf8_lines + "\xEF\xBF\xBD\n"},
         {"UTF-8 mark, then invalid bytes", "\xEF\xBB\xBFok \xFF\xFE end", "UTF-8", 2,
          "ok \xEF\xBF\xBD\xEF\xBF\xBD end"},
         {"UTF-16 with an odd byte", std::string("\xFF\xFEH\0i\0!", 7), "UTF-16LE", 1,
