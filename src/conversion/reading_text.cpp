@@ -74,6 +74,33 @@ bool above_text(const ChapterRecord& entry, std::size_t i) {
     return std::binary_search(entry.part_lines.begin(), entry.part_lines.end(), i);
 }
 
+// A speaker's name over a speech in a play: "ROMEO.", "FIRST CITIZEN.", in capitals, ending in
+// a full stop.
+bool is_speaker_line(std::string_view t) {
+    if (t.size() < 3 || t.size() > 40 || t.back() != '.') return false;
+    std::size_t letters = 0;
+    for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+        const char c = t[i];
+        if (c >= 'a' && c <= 'z') return false;
+        if (c >= 'A' && c <= 'Z') {
+            ++letters;
+        } else if (c != ' ' && c != '\'' && c != '.' && c != '&' && c != '-' &&
+                   static_cast<unsigned char>(c) < 0x80) {
+            return false;
+        }
+    }
+    return letters >= 2;
+}
+
+// A stage direction standing as a paragraph: "Enter ROMEO.", "Exeunt.", "[_Exit._]".
+bool is_direction_block(std::string_view first, std::string_view last) {
+    if (first.starts_with('[') && last.ends_with(']')) return true;
+    for (std::string_view word : {"Enter ", "Exit", "Exeunt", "Re-enter ", "Re-Enter "}) {
+        if (first.starts_with(word)) return true;
+    }
+    return false;
+}
+
 struct Underscore {
     std::size_t line;
     std::size_t at;  // in the line's trimmed text
@@ -224,6 +251,30 @@ PlanText::PlanText(const BookLines& book, const WholeBookPlan& plan) : book_(boo
     for (std::size_t i = 0; i < count; ++i)
         chars += static_cast<std::int64_t>(book.lines[i].size());
     if (count > 0) break_width_ = static_cast<double>(chars) / static_cast<double>(count) - 10;
+
+    // How the book sets its paragraphs: a play heads its speeches with the speaker's name; a book
+    // that indents most paragraphs indents nothing in particular.
+    std::size_t blocks = 0;
+    std::size_t indented = 0;
+    std::size_t speeches = 0;
+    for (std::size_t i = 0; i < line_count_;) {
+        if (trim_spaces(line(i)).empty()) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        bool all_indented = true;
+        while (end < line_count_ && !trim_spaces(line(end)).empty()) {
+            all_indented = all_indented && leading_spaces(line(end)) >= 2;
+            ++end;
+        }
+        ++blocks;
+        if (all_indented) ++indented;
+        if (end - i >= 2 && is_speaker_line(trim_spaces(line(i)))) ++speeches;
+        i = end;
+    }
+    play_ = speeches >= 20;
+    indented_style_ = indented * 2 > blocks;
 
     for (std::size_t i = 0; i < line_count_ && i < kFactLines; ++i) {
         if (facts_.title.empty()) facts_.title = after_label(line(i), "Title:");
@@ -439,6 +490,12 @@ void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, co
         return;
     }
 
+    if (play_ && block.end - block.first >= 2 && is_speaker_line(first)) {
+        page.line({"<p class=\"speaker\">", escaped(typeset(first)), "</p>"});
+        write_block(page, k, Block{block.first + 1, block.end}, markup, quotes, note_ids, ref_ids);
+        return;
+    }
+
     // Underscores that pair up as _emphasis_, within the paragraph.
     std::vector<Underscore> emphasis;
     std::optional<Underscore> open;
@@ -459,16 +516,41 @@ void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, co
         }
     }
 
-    std::string text = "<p";
+    std::size_t common_indent = std::string_view::npos;
+    for (std::size_t i = block.first; i < block.end; ++i) {
+        common_indent = std::min(common_indent, leading_spaces(line(i)));
+    }
     const auto [label, label_end] = note_mark(first, 0);
+    // A paragraph indented as a whole, in a book that does not indent them all, is a quotation
+    // (a letter, an inscription) set apart.
+    const bool quotation = label == 0 && !indented_style_ && common_indent >= 2;
+    if (!quotation) common_indent = 0;
+    // The classic short-line rule: verse, addresses and tables keep their lines (in a quotation,
+    // a line is indented beyond the quotation's own indent).
+    const auto keeps_break = [&](std::size_t i) {
+        const std::string_view next = book_.lines[i + 1];
+        return (quotation ? leading_spaces(next) > common_indent : next.starts_with(' ')) ||
+               static_cast<double>(trim_spaces(book_.lines[i]).size()) < break_width_;
+    };
+    bool verse = block.end - block.first >= 2;
+    for (std::size_t i = block.first; i + 1 < block.end; ++i) {
+        if (!keeps_break(i)) verse = false;
+    }
+
+    std::string text = "<p";
     if (label != 0) {
         text += markup.xhtml ? " class=\"note\" epub:type=\"footnote\" role=\"doc-footnote\""
                              : " class=\"note\"";
         if (note_ids.emplace(label, true).second) {
             text += " id=\"note-" + std::to_string(label) + "\"";
         }
+    } else if (play_ && is_direction_block(first, last)) {
+        text += " class=\"direction\"";
+    } else if (verse) {
+        text += " class=\"verse\"";
     }
     text += '>';
+    if (quotation) text.insert(0, "<blockquote>");
     std::size_t next_emphasis = 0;
     Typesetter typesetter(quotes);
     // A line of any length is handed to the page in pieces, never held whole with its markup.
@@ -492,7 +574,7 @@ void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, co
     for (std::size_t i = block.first; i < block.end; ++i) {
         const std::string_view whole = line(i);
         const std::string_view t = trim_spaces(whole);
-        for (std::size_t n = leading_spaces(whole); n > 0; --n) {
+        for (std::size_t n = leading_spaces(whole) - common_indent; n > 0; --n) {
             text.append(kNoBreakSpace);
             if (text.size() >= kPiece) {
                 page.put(text);
@@ -500,6 +582,7 @@ void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, co
             }
         }
         std::size_t plain = 0;
+        std::size_t direction_close = std::string_view::npos;  // where an open direction ends
         // Typeset in pieces too, each read with the whole line around it.
         const auto flush = [&](std::size_t to) {
             for (std::size_t from = plain; from < to;) {
@@ -530,9 +613,35 @@ void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, co
                 text += "</a>";
                 plain = label_end;
                 at = label_end - 1;
+            } else if (t[at] == ']' && at == direction_close) {
+                flush(at + 1);
+                text += "</span>";
+                plain = at + 1;
+                direction_close = std::string_view::npos;
             } else if (t[at] == '[') {
                 const auto [number, end] = note_mark(t, at);
-                if (number == 0) continue;
+                if (number == 0) {
+                    // A stage direction within a speech: "[_Putting on a mask._]", its emphasis
+                    // wholly inside it.
+                    const std::size_t close_at = t.find(']', at);
+                    if (!play_ || direction_close != std::string_view::npos ||
+                        close_at == std::string_view::npos || next_emphasis % 2 != 0) {
+                        continue;
+                    }
+                    std::size_t inside = 0;
+                    for (std::size_t e = next_emphasis; e < emphasis.size(); ++e) {
+                        if (emphasis[e].line == i && emphasis[e].at > at &&
+                            emphasis[e].at < close_at) {
+                            ++inside;
+                        }
+                    }
+                    if (inside % 2 != 0) continue;
+                    flush(at);
+                    text += "<span class=\"direction\">";
+                    plain = at;
+                    direction_close = close_at;
+                    continue;
+                }
                 const std::string target = note_target(k, number, markup);
                 if (target.empty()) continue;
                 flush(at);
@@ -549,17 +658,12 @@ void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, co
         }
         flush(t.size());
         if (i + 1 < block.end) {
-            // The classic short-line rule: verse, addresses and tables keep their lines.
-            const std::string_view original = book_.lines[i];
-            const std::string_view next = book_.lines[i + 1];
-            const bool keep = next.starts_with(' ') ||
-                              static_cast<double>(trim_spaces(original).size()) < break_width_;
-            if (keep) text += markup.xhtml ? "<br/>" : "<br>";
+            if (keeps_break(i)) text += markup.xhtml ? "<br/>" : "<br>";
             page.line(text);
             text.clear();
         }
     }
-    text += "</p>";
+    text += quotation ? "</p></blockquote>" : "</p>";
     page.line(text);
 }
 

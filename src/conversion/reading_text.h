@@ -92,7 +92,9 @@ class PlanText {
     BookFacts facts_;
     std::map<int, std::vector<std::size_t>> notes_;       // note number -> pages that give it
     std::map<int, std::vector<std::size_t>> references_;  // note number -> pages linking to it
-    bool english_etext_ = false;  // a book not in English, with an e-text's English around it
+    bool english_etext_ = false;   // a book not in English, with an e-text's English around it
+    bool play_ = false;            // speeches headed by their speaker's name
+    bool indented_style_ = false;  // most paragraphs indented: an indent sets nothing apart
     std::optional<std::size_t> start_marker_;  // the line that ends the e-text's header
 };
 

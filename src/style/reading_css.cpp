@@ -156,6 +156,10 @@ std::string reading_css(const PageStyle& style, std::string_view image_url) {
     css += "p { margin: 0 0 1em; }\n";
     css += "p.author { text-align: center; font-style: italic; }\n";
     css += "p.note { font-size: 90%; }\n";
+    css += "p.verse { margin-left: 1.5em; }\n";
+    css += "blockquote { margin: 0 2em 1em; }\n";
+    css += "p.speaker { margin: 0; font-weight: bold; }\n";
+    css += "p.direction, span.direction { font-style: italic; }\n";
     css += "hr.scene { border: 0; margin: 1.5em 0; text-align: center; }\n";
     css += "hr.scene::after { content: \"*   *   *\"; white-space: pre; }\n";
     css +=

@@ -189,12 +189,17 @@ TEST(ReadingText, RulesOfTheText) {
     };
     const std::vector<Case> cases = {
         {"wraps joined", {prose + ",", prose + "."}, "<p>" + prose + ",\r\n" + prose + ".</p>"},
-        {"short lines keep their breaks",
+        {"short lines keep their breaks, as verse",
          {"Short one,", "short two."},
-         "<p>Short one,<br>\r\nshort two.</p>"},
+         "<p class=\"verse\">Short one,<br>\r\nshort two.</p>"},
         {"leading blanks kept as indentation",
-         {"   Indented " + prose},
+         {"   Indented " + prose, prose},
          "<p>\xC2\xA0\xC2\xA0\xC2\xA0Indented"},
+        {"a paragraph indented as a whole is a quotation, its own indents kept",
+         {"      Dear Sir, " + prose, "    " + prose},
+         "<blockquote><p>\xC2\xA0\xC2\xA0"
+         "Dear Sir, " +
+             prose + "\r\n" + prose + "</p></blockquote>"},
         {"emphasis across a line end",
          {prose + " _very", "well_ indeed and " + prose},
          "<em>very\r\nwell</em> indeed"},
@@ -303,6 +308,30 @@ TEST(ReadingText, TheETextsHeaderAndLicenceMakeAColophonAtTheEnd) {
         EXPECT_EQ(contents.find(">Colophon<"), std::string::npos) << contents;
         EXPECT_NE(contents.find("BackMatter."), std::string::npos);
     }
+}
+
+TEST(ReadingText, APlaySetsSpeakersAndStageDirectionsApart) {
+    std::vector<std::string> scene = {"Enter ROMEO and BENVOLIO.", ""};
+    for (int n = 0; n < 12; ++n) {
+        scene.insert(scene.end(),
+                     {"ROMEO.", "Is the day so young? [_Aside._] It is too rough,",
+                      "Too rude, too boisterous.", "", "BENVOLIO.", "But new struck nine.", ""});
+    }
+    scene.insert(scene.end(), {"[_Exeunt._]"});
+    FormatRun run(book_with(scene), OutputFormat::Reading, nullptr, "0");
+    ASSERT_EQ(run.result.outcome, RunOutcome::Complete) << run.ui.failure_detail;
+    const std::string page = run.page("Book1Chapter1.html");
+    for (const char* expected :
+         {"<p class=\"direction\">Enter ROMEO and BENVOLIO.</p>", "<p class=\"speaker\">ROMEO.</p>",
+          "Is the day so young? <span class=\"direction\">[<em>Aside.</em>]</span> It is too "
+          "rough,",
+          "<p class=\"speaker\">BENVOLIO.</p>", "<p class=\"direction\">[<em>Exeunt.</em>]</p>"}) {
+        EXPECT_NE(page.find(expected), std::string::npos) << expected << "\n" << page;
+    }
+    // In a novel, a line in capitals over a paragraph is text.
+    FormatRun novel(book_with({"NOTICE.", "Is the day so young? " + std::string(60, 'x')}),
+                    OutputFormat::Reading, nullptr, "0");
+    EXPECT_EQ(novel.page("Book1Chapter1.html").find("speaker"), std::string::npos);
 }
 
 TEST(ReadingText, AStarLineIsNeverAChapter) {
