@@ -667,7 +667,11 @@ HeadingLayout layout_from(const LineTable& lines, std::vector<Candidate> found,
 // A note's mark opening a line: "1.", "[1]", "(1)", "* ". A bracket around anything else is a
 // stage direction ("[_Within._]"), not a note.
 bool opens_with_note_mark(std::string_view t) {
-    if (t.starts_with("* ")) return true;
+    // "* A note", not a row of stars between scenes.
+    if (t.starts_with("* ")) {
+        const std::string_view rest = trim_blanks(t.substr(2));
+        return !rest.empty() && rest.front() != '*';
+    }
     std::size_t n = t.starts_with('[') || t.starts_with('(') ? 1 : 0;
     const std::size_t digits = n;
     while (n < t.size() && n < digits + 4 && t[n] >= '0' && t[n] <= '9') ++n;
