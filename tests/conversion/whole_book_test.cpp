@@ -512,6 +512,14 @@ TEST(WholeBookLearned, TitlesAloneWithoutAContentsList) {
     ASSERT_EQ(w.run(lines), RunOutcome::Complete);
     EXPECT_EQ(w.headings(), titles);
     EXPECT_EQ(w.plan.pages.front().kind, PageKind::FrontMatter);
+
+    // With a contents list whose entry drops a letter ("Ovr the River"), in any case.
+    Lines listed{"",        "", "CONTENTS", "", "The Green Door", "A Long Night", "Ovr the River",
+                 "Morning", "", "",         ""};
+    listed.insert(listed.end(), lines.begin() + 8, lines.end());
+    WholeBook c;
+    ASSERT_EQ(c.run(listed), RunOutcome::Complete);
+    EXPECT_EQ(c.headings(), titles);
 }
 
 }  // namespace
