@@ -884,7 +884,15 @@ HeadingLayout find_headings(const LineTable& lines, const HeadingPatterns& patte
             std::unordered_map<std::size_t, bool> title_at;
             for (const auto& t : titles) title_at.emplace(t.line, true);
             std::erase_if(found, [&](const Candidate& c) { return title_at.contains(c.line); });
+            // The learned families kept ("I. DAĻA", a numbered title when read alone) are parts.
+            std::unordered_map<std::size_t, const Heading*> learned_at;
+            for (const auto& c : kept) {
+                if (c.heading.learned) learned_at.emplace(c.line, &c.heading);
+            }
             for (auto& c : found) {
+                if (const auto at = learned_at.find(c.line); at != learned_at.end()) {
+                    c.heading = *at->second;
+                }
                 if (c.heading.learned) c.heading.rank = HeadingRank::Part;
             }
             found.insert(found.end(), titles.begin(), titles.end());

@@ -513,6 +513,23 @@ TEST(WholeBookLearned, TitlesAloneWithoutAContentsList) {
     EXPECT_EQ(w.headings(), titles);
     EXPECT_EQ(w.plan.pages.front().kind, PageKind::FrontMatter);
 
+    // Under parts numbered before a word of no record.
+    const Lines more{"THE GREEN DOOR", "A LONG NIGHT", "OVER THE RIVER",
+                     "MORNING",        "THE CARRIER",  "A WEDDING"};
+    const Lines parts{"I. DAĻA", "II. DAĻA", "III. DAĻA"};
+    Lines parted{"", "", "THE BOOK OF TITLES", "", "", ""};
+    for (std::size_t k = 0; k < more.size(); ++k) {
+        if (k % 2 == 0) parted.insert(parted.end(), {"", "", "", parts[k / 2], "", ""});
+        parted.insert(parted.end(), {"", "", "", more[k], ""});
+        parted.insert(parted.end(), prose.begin(), prose.end());
+        parted.insert(parted.end(), prose.begin(), prose.end());
+    }
+    WholeBook p;
+    ASSERT_EQ(p.run(parted), RunOutcome::Complete);
+    EXPECT_EQ(p.headings(), more);
+    EXPECT_EQ(p.plan.groups,
+              (std::vector<PageGroup>{{parts[0], -1, 1}, {parts[1], -1, 1}, {parts[2], -1, 1}}));
+
     // With a contents list whose entry drops a letter ("Ovr the River"), in any case.
     Lines listed{"",        "", "CONTENTS", "", "The Green Door", "A Long Night", "Ovr the River",
                  "Morning", "", "",         ""};
