@@ -30,6 +30,28 @@ bool is_number_word(std::string_view word) {
     });
 }
 
+// True when a and b differ by at most one letter added, dropped or changed ("COUTERPARTS" and
+// "COUNTERPARTS"); keys shorter than this many bytes must match exactly.
+constexpr std::size_t kShortestFuzzyKey = 6;
+bool one_letter_apart(std::string_view a, std::string_view b) {
+    if (a.size() > b.size()) std::swap(a, b);
+    if (a.size() < kShortestFuzzyKey || b.size() - a.size() > 1) return false;
+    std::size_t start = 0;
+    while (start < a.size() && a[start] == b[start]) ++start;
+    std::size_t end_a = a.size();
+    std::size_t end_b = b.size();
+    while (end_a > start && end_b > start && a[end_a - 1] == b[end_b - 1]) --end_a, --end_b;
+    // What is left between the common start and end: one character at most on either side.
+    const auto characters = [](std::string_view t) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < t.size(); ++n) (void)next_code_point(t, i);
+        return n;
+    };
+    const std::size_t in_a = characters(a.substr(start, end_a - start));
+    const std::size_t in_b = characters(b.substr(start, end_b - start));
+    return in_a <= 1 && in_b <= 1 && in_a + in_b > 0;
+}
+
 }  // namespace
 
 std::string contents_key(std::string_view line) {
@@ -154,8 +176,29 @@ ContentsEvidence find_contents_evidence(const LineTable& lines, std::size_t text
         if (entries[e].numbered) continue;
         const std::size_t id = wanted.find(entries[e].key)->second;
         const auto at = std::upper_bound(places.begin(), places.end(), std::make_pair(id, after));
-        if (at == places.end() || at->first != id) continue;
-        const std::size_t line = at->second;
+        std::size_t line = 0;
+        if (at != places.end() && at->first == id) {
+            line = at->second;
+        } else {
+            // An entry misspelt by a letter: the first line standing alone a letter apart from
+            // it, before the next entry's place.
+            std::size_t bound = text_end;
+            for (std::size_t n = e + 1; n < entries.size() && bound == text_end; ++n) {
+                if (entries[n].numbered) continue;
+                const std::size_t next = wanted.find(entries[n].key)->second;
+                const auto there =
+                    std::upper_bound(places.begin(), places.end(), std::make_pair(next, after));
+                if (there != places.end() && there->first == next) bound = there->second;
+            }
+            for (std::size_t k = after + 1; k < bound && line == 0; ++k) {
+                if (k >= heading && k < end) continue;
+                const std::string_view t = trim_blanks(lines[k]);
+                if (t.empty() || t.size() > 2 * longest + 16) continue;
+                if (!(k == 0 || blank(lines, k - 1)) && !blank(lines, k + 1)) continue;
+                if (one_letter_apart(contents_key(t), entries[e].key)) line = k;
+            }
+            if (line == 0) continue;
+        }
         // A title listed over chapters numbered from 1 again heads a part ("INFERNO").
         const bool part =
             e + 1 < entries.size() && entries[e + 1].numbered && entries[e + 1].number == 1;

@@ -14,8 +14,8 @@ namespace bookloom {
 [[nodiscard]] std::string number_key(std::string_view folded);
 
 struct SpeltNumber {
-    int value = 0;  // the reading most rule sets give; 0 for no number word
-    int other = 0;  // the next reading, for a word that folds alike in two languages; or 0
+    int value = 0;        // the reading most rule sets give; 0 for no number word
+    int other = 0;        // the next reading, for a word that folds alike in two languages; or 0
     bool longer = false;  // some number words go on from it ("VINTE" in "VINTE E UM")
 };
 

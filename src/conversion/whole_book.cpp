@@ -667,7 +667,11 @@ HeadingLayout layout_from(const LineTable& lines, std::vector<Candidate> found,
 // A note's mark opening a line: "1.", "[1]", "(1)", "* ". A bracket around anything else is a
 // stage direction ("[_Within._]"), not a note.
 bool opens_with_note_mark(std::string_view t) {
-    if (t.starts_with("* ")) return true;
+    // "* A note", not a row of stars between scenes.
+    if (t.starts_with("* ")) {
+        const std::string_view rest = trim_blanks(t.substr(2));
+        return !rest.empty() && rest.front() != '*';
+    }
     std::size_t n = t.starts_with('[') || t.starts_with('(') ? 1 : 0;
     const std::size_t digits = n;
     while (n < t.size() && n < digits + 4 && t[n] >= '0' && t[n] <= '9') ++n;
@@ -901,7 +905,15 @@ HeadingLayout find_headings(const LineTable& lines, const HeadingPatterns& patte
             std::unordered_map<std::size_t, bool> title_at;
             for (const auto& t : titles) title_at.emplace(t.line, true);
             std::erase_if(found, [&](const Candidate& c) { return title_at.contains(c.line); });
+            // The learned families kept ("I. DAĻA", a numbered title when read alone) are parts.
+            std::unordered_map<std::size_t, const Heading*> learned_at;
+            for (const auto& c : kept) {
+                if (c.heading.learned) learned_at.emplace(c.line, &c.heading);
+            }
             for (auto& c : found) {
+                if (const auto at = learned_at.find(c.line); at != learned_at.end()) {
+                    c.heading = *at->second;
+                }
                 if (c.heading.learned) c.heading.rank = HeadingRank::Part;
             }
             found.insert(found.end(), titles.begin(), titles.end());

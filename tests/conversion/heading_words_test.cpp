@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "conversion/headings.h"
+#include "conversion/number_words.h"
+#include "io/utf8.h"
 
 namespace bookloom {
 namespace {
@@ -136,6 +138,91 @@ TEST(HeadingWords, ChineseNumeralsAndLanguageNames) {
     EXPECT_EQ(language_code("French"), "fr");
     EXPECT_EQ(language_code("german"), "de");
     EXPECT_EQ(language_code("Klingon"), "");
+}
+
+}  // namespace
+}  // namespace bookloom
+
+namespace bookloom {
+namespace {
+
+TEST(NumberWords, AnyLanguageAndSizeFromTheSpellOutRules) {
+    struct Spelt {
+        const char* word;  // as a book prints it
+        int value;         // 0: no number
+    };
+    const Spelt cases[] = {
+        {"VINGT-DEUXIÈME", 22},     // past the records' twenty
+        {"Einundzwanzigstes", 21},  // an ordinal's case ending
+        {"veintiuno", 21},          // lower case
+        {"ciento veintiuno", 121},  // a phrase of words
+        {"DWADZIEŚCIA JEDEN", 21},  // Polish: two words
+        {"BİRİNCİ", 1},             // Turkish: in no record
+        {"ΤΡΊΤΟ", 3},               // Greek, accents folded
+        {"novecentos e noventa e nove", 999},
+        {"MAISON", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(spelt_number(number_key(fold(c.word))).value, c.value) << c.word;
+    }
+    EXPECT_GT(spelt_number_count(), 100'000u);
+    // Spanish TRECE and Croatian TREĆE fold alike: the other reading is kept for the sequence.
+    const auto trece = number_word(fold("TREĆE"));
+    ASSERT_TRUE(trece);
+    EXPECT_EQ(trece->value, 13);
+    EXPECT_EQ(trece->other, 3);
+    // A phrase that goes on: "VINTE" opens "VINTE E UM".
+    EXPECT_TRUE(spelt_number(number_key(fold("vinte"))).longer);
+    EXPECT_FALSE(spelt_number(number_key(fold("vinte e um"))).longer);
+    // Digits written one by one, ○ for the zero.
+    EXPECT_EQ(chinese_number("一○八"), 108);
+}
+
+TEST(LearnedHeadings, AnyWordAndANumberInAnyNotation) {
+    struct Learned {
+        const char* line;
+        std::optional<HeadingRank> rank;  // none: not a heading
+        int number = 0;
+        const char* family = "";
+        bool learned = false;
+    };
+    const Learned cases[] = {
+        {"KAPITOLA 7", K, 7, "KAPITOLA", true},
+        {"ZORBLAT XV. The Pond", K, 15, "ZORBLAT", true},
+        {"Розділ 5 -- НАД ЧУВ ЗЕЛЕНА,", K, 5, "РОЗДІЛ", true},  // a wrapped title
+        {"BİRİNCİ BÖLÜM", K, 1, "BOLUM", true},
+        {"_Erster Streich._", K, 1, "STREICH", true},
+        {"CHAPTER XVIII(*) -- CONCERNING", K, 18, "CHAPTER", false},
+        {"ГЛАВА VII [1]", K, 7, "ГЛАВА", false},
+        {"ENSIMMÄINEN LUKU [1] -- Ja vanha", K, 1, "LUKU", false},
+        {"Chapter the Last", K, kLastNumber, "CHAPTER", false},
+        {"LAST CHAPTER", K, kLastNumber, "CHAPTER", false},
+        {"CAPÍTULO CIENTO VEINTIUNO", K, 121, "CAPITULO", false},
+        {"I: Řekl malá", N, 1, "#", false},
+        {"35 [1] -- Femeia ea", N, 35, "#", false},
+        {"IV(*)", HeadingRank::Bare, 4, "#", false},
+        {"Kapitola 7 was where it began", std::nullopt},
+        {"The house was old", std::nullopt},
+        {"Room 123456789012", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto heading = classify_heading(c.line, true);
+        ASSERT_EQ(heading.has_value(), c.rank.has_value()) << c.line;
+        if (!heading) continue;
+        EXPECT_EQ(heading->rank, *c.rank) << c.line;
+        EXPECT_EQ(heading->number, c.number) << c.line;
+        EXPECT_EQ(heading->family, c.family) << c.line;
+        EXPECT_EQ(heading->learned, c.learned) << c.line;
+    }
+    // An ordinal before a word in no record.
+    const auto stykke = classify_heading("FØRSTE STYKKE", true);
+    ASSERT_TRUE(stykke);
+    EXPECT_EQ(stykke->family, "STYKKE");
+    EXPECT_EQ(stykke->number, 1);
+    EXPECT_TRUE(stykke->learned);
+    // Only the whole-book scan learns: elsewhere a word in no record heads nothing.
+    EXPECT_FALSE(classify_heading("KAPITOLA 7"));
 }
 
 }  // namespace

@@ -392,3 +392,161 @@ TEST(WholeBookPages, EveryNonBlankLineAppearsInExactlyOnePage) {
 
 }  // namespace
 }  // namespace bookloom
+
+namespace bookloom {
+namespace {
+
+// Chapters of a book in no language record: its families are learned from the book itself.
+// The titles of the plan's parts, each a part of its own (no volume above it).
+Lines top_level_titles(const WholeBookPlan& plan) {
+    Lines titles;
+    for (const PageGroup& group : plan.groups) {
+        titles.push_back(group.parent == -1 && group.level == 1 ? group.title : "(nested)");
+    }
+    return titles;
+}
+
+TEST(WholeBookLearned, FamiliesOfAnyWordRunInSequence) {
+    struct Case {
+        const char* what;
+        Lines headings;
+        Lines chapters;
+    };
+    const Lines glorp{"GLORP I", "GLORP II", "GLORP III", "GLORP IV"};
+    const Lines capitulo{"CAPÍTULO VEINTE", "CAPÍTULO VEINTIUNO", "CAPÍTULO VEINTIDÓS"};
+    const Lines stykke{"FØRSTE STYKKE", "ANDET STYKKE", "TREDJE STYKKE"};
+    const Lines marked{"Chapter the First", "Chapter the Second*", "Chapter the Last"};
+    const Case cases[] = {
+        {"an invented word", glorp, glorp},
+        {"numbers past twenty in words", capitulo, capitulo},
+        {"an ordinal before a word of no record", stykke, stykke},
+        {"a mark after a numeral, and the last chapter", marked, marked},
+        {"a lone word and number is no family",
+         {"GLORP 1", "GLORP 2", "GLORP 3", "Room 101"},
+         {"GLORP 1", "GLORP 2", "GLORP 3"}},
+        {"a word with numbers out of sequence heads nothing",
+         {"Room 101", "Room 7", "Room 12"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        WholeBook w;
+        ASSERT_EQ(w.run(with_text(c.headings)), RunOutcome::Complete) << c.what;
+        EXPECT_EQ(w.headings(), c.chapters) << c.what;
+    }
+}
+
+TEST(WholeBookLearned, AWordRepeatedAfterEveryNumberIsTheFamilysNotTheName) {
+    Lines lines{"Title", ""};
+    const std::pair<const char*, const char*> chapters[] = {
+        {"I", "Kotona"}, {"II", "Metsässä"}, {"III", "Järvellä"}};
+    for (const auto& [n, name] : chapters) {
+        lines.insert(lines.end(), {std::string(n) + ". Luku", "", name, ""});
+        lines.insert(lines.end(), kChapterText.begin(), kChapterText.end());
+    }
+    const std::string text = crlf_text(lines);
+    const LineTable table(text);
+    const auto layout = find_headings(table, HeadingPatterns{});
+    ASSERT_EQ(layout.chapters.size(), 3u);
+    EXPECT_EQ(layout.chapters.front().heading.family, "LUKU");
+    EXPECT_EQ(suggest_answer(table, layout), 2);
+}
+
+TEST(WholeBookLearned, PartsOfAWordInNoRecordGroupChapters) {
+    Lines lines{"Title", ""};
+    for (const char* part : {"DELO I", "DELO II"}) {
+        lines.insert(lines.end(), {part, ""});
+        for (const char* chapter : {"KAPITOLA 1", "KAPITOLA 2", "KAPITOLA 3"}) {
+            lines.insert(lines.end(), {chapter, ""});
+            lines.insert(lines.end(), kChapterText.begin(), kChapterText.end());
+        }
+    }
+    WholeBook w;
+    ASSERT_EQ(w.run(lines), RunOutcome::Complete);
+    EXPECT_EQ(w.headings().size(), 6u);
+    EXPECT_EQ(top_level_titles(w.plan), (Lines{"DELO I", "DELO II"}));
+}
+
+TEST(WholeBookLearned, EndMatterAfterTheLastChapterIsTheBackMatter) {
+    struct Case {
+        const char* what;
+        Lines end_matter;
+        bool back;  // the back matter page starts at it
+    };
+    const Case cases[] = {
+        {"a record's word", {"GLOSSARY", "", "Glorp: a word."}, true},
+        {"notes in a language of no record",
+         {"SHËNIME", "", "1. A note.", "2. Another note."},
+         true},
+        {"a speaker over a stage direction", {"FIRST WATCH", "", "[_Within._] Lead, boy."}, false},
+    };
+    for (const auto& c : cases) {
+        Lines lines = with_text({"CHAPTER 1. One", "CHAPTER 2. Two"});
+        lines.insert(lines.end(), {"", ""});
+        const std::size_t at = lines.size();
+        lines.insert(lines.end(), c.end_matter.begin(), c.end_matter.end());
+        WholeBook w;
+        ASSERT_EQ(w.run(lines), RunOutcome::Complete) << c.what;
+        EXPECT_EQ(w.headings(), (Lines{"CHAPTER 1. One", "CHAPTER 2. Two"})) << c.what;
+        const auto& last = w.plan.pages.back();
+        if (c.back) {
+            EXPECT_EQ(last.kind, PageKind::BackMatter) << c.what;
+            EXPECT_EQ(last.first, at) << c.what;
+            EXPECT_NE(w.page("Contents.html").size(), 0u);
+        } else {
+            EXPECT_EQ(last.kind, PageKind::Chapter) << c.what;
+        }
+    }
+}
+
+TEST(WholeBookLearned, TitlesAloneWithoutAContentsList) {
+    Lines lines{"", "", "THE BOOK OF TITLES", "", "by Someone", "", "", ""};
+    const Lines titles{"THE GREEN DOOR", "A LONG NIGHT", "OVER THE RIVER", "MORNING"};
+    // Printed prose: long lines, the last of a paragraph short.
+    const Lines prose{"The lamp was lit at six, as it had been every evening for years now,",
+                      "and the keeper climbed down again to the kitchen where the kettle was",
+                      "already singing on the stove and the cat slept on the chair by the fire.",
+                      "",
+                      "Nobody came that night. The road stayed empty until the morning, when",
+                      "the carrier's cart came round the bend with the post and a sack of meal",
+                      "and the news from the town, which was mostly about the weather again,",
+                      "the price of coal, and a wedding that everybody had expected for a year.",
+                      "",
+                      "She wrote it all down in the log before she slept.",
+                      ""};
+    for (const auto& title : titles) {
+        lines.insert(lines.end(), {"", "", "", title, ""});
+        lines.insert(lines.end(), prose.begin(), prose.end());
+        lines.insert(lines.end(), prose.begin(), prose.end());
+    }
+    WholeBook w;
+    ASSERT_EQ(w.run(lines), RunOutcome::Complete);
+    EXPECT_EQ(w.headings(), titles);
+    EXPECT_EQ(w.plan.pages.front().kind, PageKind::FrontMatter);
+
+    // Under parts numbered before a word of no record.
+    const Lines more{"THE GREEN DOOR", "A LONG NIGHT", "OVER THE RIVER",
+                     "MORNING",        "THE CARRIER",  "A WEDDING"};
+    const Lines parts{"I. DAĻA", "II. DAĻA", "III. DAĻA"};
+    Lines parted{"", "", "THE BOOK OF TITLES", "", "", ""};
+    for (std::size_t k = 0; k < more.size(); ++k) {
+        if (k % 2 == 0) parted.insert(parted.end(), {"", "", "", parts[k / 2], "", ""});
+        parted.insert(parted.end(), {"", "", "", more[k], ""});
+        parted.insert(parted.end(), prose.begin(), prose.end());
+        parted.insert(parted.end(), prose.begin(), prose.end());
+    }
+    WholeBook p;
+    ASSERT_EQ(p.run(parted), RunOutcome::Complete);
+    EXPECT_EQ(p.headings(), more);
+    EXPECT_EQ(top_level_titles(p.plan), (Lines{parts[0], parts[1], parts[2]}));
+
+    // With a contents list whose entry drops a letter ("Ovr the River"), in any case.
+    Lines listed{"",        "", "CONTENTS", "", "The Green Door", "A Long Night", "Ovr the River",
+                 "Morning", "", "",         ""};
+    listed.insert(listed.end(), lines.begin() + 8, lines.end());
+    WholeBook c;
+    ASSERT_EQ(c.run(listed), RunOutcome::Complete);
+    EXPECT_EQ(c.headings(), titles);
+}
+
+}  // namespace
+}  // namespace bookloom
