@@ -640,6 +640,35 @@ TEST(CommandLineBadInput, ABackgroundImageThatIsNoImageIsBadUsageAtOnce) {
     }
 }
 
+// A folder that may be written but not listed (0333) takes no lock: the run says it goes on
+// unlocked, and writes its pages.
+TEST(CommandLineBadInput, AFolderThatCannotBeListedIsConvertedIntoUnlockedAndSaysSo) {
+    testing::TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all);  // others may pass, for the user below
+    const std::string book = copy_fixture_book(dir);
+    fs::permissions(book, static_cast<fs::perms>(0644));
+    fs::create_directory(dir.path() / "drop");
+    fs::permissions(dir.path() / "drop", static_cast<fs::perms>(0333));
+    write_file(dir.path() / "empty.ini", "");
+    fs::permissions(dir.path() / "empty.ini", static_cast<fs::perms>(0644));
+    std::vector<std::string> args = {"--settings", dir.file("empty.ini"), "--answer", "2",
+                                     "--output",   dir.file("drop"),      book};
+    std::string program = BOOKLOOM_CONVERT;
+    // Root lists any folder: the run is made as a user without that privilege.
+    if (::geteuid() == 0) {
+        args.insert(args.begin(),
+                    {"--reuid=65534", "--regid=65534", "--clear-groups", BOOKLOOM_CONVERT});
+        program = "setpriv";
+    }
+    const Result r = run(args, "", program);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("cannot be locked against other conversions (it can be written but not "
+                         "listed): converting without the lock"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(fs::exists(dir.path() / "drop" / "Contents.html"));
+}
+
 // Starts the program with `args`, standard output and error into files in `io`.
 pid_t start(const std::vector<std::string>& args, const testing::TempDir& io) {
     const pid_t child = ::fork();

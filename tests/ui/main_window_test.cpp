@@ -698,11 +698,16 @@ TEST_F(MainWindowTest, TheWindowComesBackAtTheSizeItClosedWith) {
     EXPECT_FALSE(window_->isMaximized());
     delete window_.data();
 
-    // No larger than the screen (the offscreen one is 800 x 600 pixels).
-    write_file(user_settings(), "[Window]\nWidth=90000\nHeight=90000\n");
-    open_window();
-    EXPECT_EQ(window_->size(), window_->screen()->availableGeometry().size());
-    delete window_.data();
+    // No larger than the screen (the offscreen one is 800 x 600 pixels), however large the stored
+    // size: one past what the pixel arithmetic holds is cut before it, not overflowed.
+    for (const char* stored : {"Width=90000\nHeight=90000\n", "Width=22369622\nHeight=90000\n",
+                               "Width=2147483647\nHeight=99999999999999\n"}) {
+        SCOPED_TRACE(stored);
+        write_file(user_settings(), std::string("[Window]\n") + stored);
+        open_window();
+        EXPECT_EQ(window_->size(), window_->screen()->availableGeometry().size());
+        delete window_.data();
+    }
 
     // A stored size the design does not fit in, or one that is no size, gives the design size.
     for (const char* stored :
