@@ -101,6 +101,41 @@ bool is_direction_block(std::string_view first, std::string_view last) {
     return false;
 }
 
+// A heading that carries its name on its number's line ("CHAPTER I. Down the Rabbit-Hole",
+// "SCENE II -- A Street"): where the number ends and the name begins; nothing when it does not
+// read so.
+std::pair<std::string_view, std::string_view> split_heading(std::string_view heading) {
+    std::size_t at = 0;
+    for (int word = 0; word < 3 && at < heading.size(); ++word) {
+        std::size_t end = heading.find(' ', at);
+        if (end == std::string_view::npos) return {};
+        std::string_view token = heading.substr(at, end - at);
+        const bool marked = token.ends_with('.') || token.ends_with(':');
+        if (marked) token.remove_suffix(1);
+        const bool numeral =
+            !token.empty() &&
+            (token.find_first_not_of("0123456789") == std::string_view::npos ||
+             (token.size() <= 8 && token.find_first_not_of("IVXLCDM") == std::string_view::npos));
+        if (numeral) {
+            std::size_t name = end + 1;
+            if (!marked) {
+                // "XVIII -- CONCERNING", "XII — Name": a dash between them.
+                const std::size_t dash_end = heading.find(' ', name);
+                const std::string_view dash = heading.substr(name, dash_end - name);
+                if (dash != "--" && dash != "-" && dash != "\u2014" && dash != "\u2013") return {};
+                if (dash_end == std::string_view::npos) return {};
+                name = dash_end + 1;
+            }
+            const std::string_view number = trim_blanks(heading.substr(0, end));
+            const std::string_view rest = trim_blanks(heading.substr(name));
+            if (rest.empty()) return {};
+            return {number, rest};
+        }
+        at = end + 1;
+    }
+    return {};
+}
+
 struct Underscore {
     std::size_t line;
     std::size_t at;  // in the line's trimmed text
@@ -401,7 +436,13 @@ void PlanText::write_page(PageSink& page, std::size_t k, const Markup& markup) c
                    escaped(typeset_text(trim_blanks(line(part)), quote_style(facts_.language))),
                    "</p>"});
     }
-    if (entry.name.empty()) {
+    const auto [number, name] = entry.name.empty() && entry.kind == PageKind::Chapter
+                                    ? split_heading(entry.heading)
+                                    : std::pair<std::string_view, std::string_view>{};
+    if (!name.empty()) {
+        page.line({"<h1><span class=\"number\">", escaped(typeset(number)),
+                   "</span> <span class=\"name\">", escaped(typeset(name)), "</span></h1>"});
+    } else if (entry.name.empty()) {
         page.line({"<h1>", escaped(typeset(entry.heading)), "</h1>"});
     } else {
         page.line({"<h1><span class=\"number\">", escaped(typeset(entry.heading)),

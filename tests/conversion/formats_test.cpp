@@ -334,6 +334,43 @@ TEST(ReadingText, APlaySetsSpeakersAndStageDirectionsApart) {
     EXPECT_EQ(novel.page("Book1Chapter1.html").find("speaker"), std::string::npos);
 }
 
+TEST(ReadingText, AHeadingWithItsNameOnTheNumbersLineSetsThemApart) {
+    const std::string prose = "The prose of the chapter runs on long enough to be ordinary text.";
+    struct Case {
+        const char* heading;  // "#" stands for the chapter's number
+        bool roman;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"CHAPTER #. Down the Hole", true,
+         "<h1><span class=\"number\">CHAPTER I.</span> <span class=\"name\">Down the "
+         "Hole</span></h1>"},
+        {"CHAPTER # -- Down the Hole", true,
+         "<h1><span class=\"number\">CHAPTER I</span> <span class=\"name\">Down the "
+         "Hole</span></h1>"},
+        {"Chapter #: Down the Hole", false,
+         "<h1><span class=\"number\">Chapter 1:</span> <span class=\"name\">Down the "
+         "Hole</span></h1>"},
+        // Without a mark between them, or without a name, the heading stays one run.
+        {"CHAPTER # Down the Hole", true, "<h1>CHAPTER I Down the Hole</h1>"},
+        {"CHAPTER #.", true, "<h1>CHAPTER I.</h1>"},
+    };
+    for (const Case& c : cases) {
+        std::string book = "A Book\r\n\r\n";
+        for (const char* number : {"1", "2", "3"}) {
+            std::string heading = c.heading;
+            const std::string numeral =
+                c.roman ? std::string(static_cast<std::size_t>(number[0] - '0'), 'I') : number;
+            heading.replace(heading.find('#'), 1, numeral);
+            book += "\r\n" + heading + "\r\n\r\n" + prose + "\r\n" + prose + "\r\n";
+        }
+        FormatRun run(book, OutputFormat::Reading, nullptr, "0");
+        ASSERT_EQ(run.result.outcome, RunOutcome::Complete) << c.heading;
+        const std::string page = run.page("Book1Chapter1.html");
+        EXPECT_NE(page.find(c.expected), std::string::npos) << c.heading << "\n" << page;
+    }
+}
+
 TEST(ReadingText, AStarLineIsNeverAChapter) {
     FormatRun run(book_with({"First scene, " + std::string(60, 'x'), "", "* * *", "",
                              "Second scene, " + std::string(60, 'y')}),
