@@ -339,8 +339,8 @@ struct EpubWriter {
 
     void write_all() {
         write_fixed_entries();
-        if (!run.style.BackgroundImage.empty() && !image_type(run.style.BackgroundImage).empty()) {
-            const std::string& name = run.style.BackgroundImage;
+        const std::string& name = background_picture(run.style);
+        if (!name.empty() && !image_type(name).empty()) {
             const std::string path = name.starts_with('/') ? name : run.book_path(name);
             image = "images/" + safe_name(name);
             archive.add(std::string(kFolder) + image, read_image(path));
@@ -358,6 +358,9 @@ struct EpubWriter {
 };
 
 }  // namespace
+
+std::string read_background_image(const std::string& path) { return read_image(path); }
+std::string picture_entry_name(std::string_view path) { return safe_name(path); }
 
 void render_epub(RunContext& run, const BookLines& book, const WholeBookPlan& plan,
                  std::string_view stem) {
