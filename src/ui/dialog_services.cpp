@@ -109,6 +109,11 @@ void QtDialogServices::question_message(QWidget* parent, const QString& text,
     show_message(parent, QMessageBox::Question, text, title);
 }
 
+bool QtDialogServices::confirm(QWidget* parent, const QString& text, const QString& title) {
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
 void QtDialogServices::warning_message(QWidget* parent, const QString& text, const QString& title) {
     show_message(parent, QMessageBox::Warning, text, title);
 }

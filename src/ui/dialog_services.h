@@ -35,6 +35,8 @@ class DialogServices {
     // Opens a page the program wrote in the desktop's default browser; a page that cannot be
     // shown is reported.
     virtual void open_page(QWidget* parent, const QString& path) = 0;
+    // A question with Yes and No buttons (No the default): true for Yes.
+    virtual bool confirm(QWidget* parent, const QString& text, const QString& title) = 0;
 };
 
 // Opens a page in the desktop's browser without waiting for the browser; calls `failed` with the
@@ -63,6 +65,7 @@ class QtDialogServices final : public DialogServices {
     QString choose_book(QWidget* parent, const QString& folder) override;
     // A page that cannot be shown gets a warning naming it and the reason.
     void open_page(QWidget* parent, const QString& path) override;
+    bool confirm(QWidget* parent, const QString& text, const QString& title) override;
 
   private:
     PageOpener open_page_;

@@ -1,5 +1,7 @@
 #include "ui/file_lists.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalBlocker>
@@ -9,6 +11,31 @@
 #include "ui/icons.h"
 
 namespace bookloom {
+namespace {
+
+// The drive list as screen readers meet it: a combo box named by its accessible name ("Drive"),
+// its drive as the value. Qt's own combo box reports its current text as its name.
+class DriveListAccessible final : public QAccessibleWidget {
+  public:
+    explicit DriveListAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::ComboBox) {}
+    [[nodiscard]] QString text(QAccessible::Text kind) const override {
+        const auto* list = static_cast<const QComboBox*>(widget());
+        if (kind == QAccessible::Value) return list->currentText();
+        if (kind == QAccessible::Name) return list->accessibleName();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* drive_list_accessible(const QString& class_name, QObject* object) {
+    if (class_name == QLatin1String("bookloom::DriveList") && object->isWidgetType()) {
+        return new DriveListAccessible(static_cast<QWidget*>(object));
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
@@ -53,6 +80,11 @@ QString volume_of(const QString& path, const QStringList& volumes) {
 }
 
 DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(drive_list_accessible);
+        return true;
+    }();
+    (void)installed;
     connect(this, &QComboBox::activated, this, [this](int index) {
         const QString root = itemData(index).toString();
         emit drive_chosen(root);

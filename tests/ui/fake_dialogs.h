@@ -67,8 +67,17 @@ class FakeDialogs final : public DialogServices {
     std::vector<QColor> color_dialog_initials;
     std::vector<QString> help_files;
     std::vector<QString> opened_pages;  // pages sent to the browser
-    std::deque<QString> books;          // paths the open dialog gives; none = cancel
+    bool confirm(QWidget*, const QString& text, const QString& title) override {
+        confirmations.push_back({text, title, true});
+        if (confirm_answers.empty()) return false;
+        const bool yes = confirm_answers.front();
+        confirm_answers.pop_front();
+        return yes;
+    }
+    std::deque<QString> books;  // paths the open dialog gives; none = cancel
     std::vector<QString> book_dialog_folders;
+    std::deque<bool> confirm_answers;  // Yes/No questions; none = No
+    std::vector<Message> confirmations;
 };
 
 }  // namespace bookloom::testing
