@@ -27,6 +27,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QUrl>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <charconv>
@@ -77,6 +78,11 @@ constexpr std::string_view kWindowSection = "Window";
 constexpr std::string_view kWidthKey = "Width";
 constexpr std::string_view kHeightKey = "Height";
 constexpr std::string_view kMaximizedKey = "Maximized";
+// Where pages go when not beside the book; the books converted last and their folder.
+constexpr std::string_view kOutputSection = "Output";
+constexpr std::string_view kRecentSection = "Recent";
+constexpr std::string_view kFolderKey = "Folder";
+constexpr int kRecentBooks = 5;
 const QString kHeadingPatternTip = QStringLiteral(
     "Whole Book: a regular expression; lines matching it (blanks trimmed) start a chapter too");
 const QString kNoChapters = QStringLiteral(
@@ -109,6 +115,32 @@ class ClientArea final : public QWidget {
     void resizeEvent(QResizeEvent*) override {
         if (on_resize) on_resize();
     }
+};
+
+// A line that shows as much of a long text (a folder's path) as fits, its middle elided; the
+// whole text is its tip and its accessible name.
+class ElidedLabel final : public QLabel {
+  public:
+    using QLabel::QLabel;
+    void set_full_text(const QString& text) {
+        full_text_ = text;
+        setToolTip(text);
+        setAccessibleName(text);
+        elide();
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+  private:
+    void elide() {
+        const int room = contentsRect().width() - 2 * kCaptionMargin;
+        setText(fontMetrics().elidedText(full_text_, Qt::ElideMiddle, std::max(0, room)));
+    }
+    QString full_text_;
 };
 
 QLabel* centred_label(QWidget* parent, const QString& text) {
@@ -163,6 +195,45 @@ QString dragged_book(const QMimeData* data) {
     return file.absoluteFilePath();
 }
 
+// The title of a contents page: what its <title> holds; empty when it has none.
+std::string page_title(std::string_view text) {
+    const std::size_t open = text.find("<title>");
+    if (open == std::string_view::npos) return {};
+    const std::size_t start = open + 7;
+    const std::size_t close = text.find("</title>", start);
+    if (close == std::string_view::npos) return {};
+    return std::string(text.substr(start, close - start));
+}
+
+// When the folder holds the pages of another book, which this run's would mix with, says so.
+std::optional<std::string> other_book_in(const std::string& folder, const StagedOutput& staged) {
+    const std::string* ours = staged.text_of("Contents.html");
+    if (ours == nullptr) return std::nullopt;
+    QFile existing(QFile::decodeName(folder.c_str()) + "/Contents.html");
+    if (!existing.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray head = existing.read(64 * 1024);
+    const std::string theirs =
+        page_title(std::string_view(head.constData(), static_cast<std::size_t>(head.size())));
+    const std::string title = page_title(*ours);
+    if (theirs.empty() || theirs == title) return std::nullopt;
+    // The other book's pages this run would leave beside its own.
+    const auto names = staged.names();
+    int left = 0;
+    const QDir dir(QFile::decodeName(folder.c_str()));
+    for (const QString& page : dir.entryList({"*.html"}, QDir::Files)) {
+        if (std::find(names.begin(), names.end(), to_local(page)) == names.end()) ++left;
+    }
+    std::string text = "The folder \"" + folder + "\" holds the pages of another book, \"" +
+                       theirs + "\": this run would replace its contents page with the one of \"" +
+                       title + "\"";
+    if (left > 0) {
+        text += " and leave " + std::to_string(left) + (left == 1 ? " page" : " pages") +
+                " of it beside this book's";
+    }
+    text += ".\n\nConvert anyway? Convert > Output Folder keeps books apart.";
+    return text;
+}
+
 }  // namespace
 
 // One conversion running on its own thread. What the run shows reaches the window through its
@@ -177,7 +248,9 @@ class ConversionJob {
     std::string wait_for_answer() {
         std::unique_lock lock(mutex_);
         ready_.wait(lock, [this] { return answer_.has_value() || cancelled; });
-        return cancelled ? std::string() : *answer_;
+        std::string answer = cancelled ? std::string() : std::move(*answer_);
+        answer_.reset();
+        return answer;
     }
     void give_answer(std::string answer) {
         {
@@ -246,6 +319,16 @@ class WindowFrontEnd final : public FrontEnd {
             w->show_chapters_found(scheme);
             if (scheme == kNothingFound) w->dialogs_.show_notice(w, kNoChapters, kApplicationTitle);
         });
+    }
+
+    // Before pages go into a folder holding another book's: the user's word that they may.
+    bool mixing_accepted(const std::string& folder, const StagedOutput& staged) {
+        const auto mix = other_book_in(folder, staged);
+        if (!mix) return true;
+        post([w = &window_, job = job_, text = from_local(*mix)] {
+            job->give_answer(w->dialogs_.confirm(w, text, kApplicationTitle) ? "1" : "");
+        });
+        return !job_->wait_for_answer().empty();
     }
 
     template <typename Call>
@@ -357,6 +440,12 @@ void MainWindow::build_controls() {
         style()->standardIcon(QStyle::SP_MessageBoxWarning), QLineEdit::TrailingPosition);
     invalid_pattern_mark_->setObjectName("InvalidPatternMark");
     invalid_pattern_mark_->setVisible(false);
+    output_folder_label_ =
+        place(new ElidedLabel(client_), "OutputFolderLbl", 7800, 4260, 2295, 255);
+    output_folder_label_->setTextFormat(Qt::PlainText);
+    auto* output_button = place(new QPushButton("Output Fol&der...", client_), "OutputFolderCmd",
+                                7800, 4560, 2295, 375);
+    connect(output_button, &QPushButton::clicked, this, &MainWindow::on_output_folder_clicked);
     auto* format_label = place(new QLabel("Fo&rmat", client_), "Label4", 5280, 1680, 700, 315);
     format_combo_ = place(new QComboBox(client_), "FormatCmb", 5980, 1650, 1475, 315);
     for (const auto& [caption, format] : kFormats) format_combo_->addItem(caption, format);
@@ -420,10 +509,10 @@ void MainWindow::build_controls() {
     book_label->setBuddy(book_list_);
     output_label->setBuddy(output_list_);
     // Column by column, as the window reads.
-    QWidget* order[] = {drive_list_,       folder_list_,          book_list_,
-                        body_button_,      table_button_,         fonts_button_,
-                        format_combo_,     book_name_edit_,       convert_button_,
-                        whole_book_check_, heading_pattern_edit_, output_list_};
+    QWidget* order[] = {
+        drive_list_,           folder_list_,  book_list_,      body_button_,    table_button_,
+        fonts_button_,         format_combo_, book_name_edit_, convert_button_, whole_book_check_,
+        heading_pattern_edit_, output_list_,  output_button};
     for (std::size_t n = 0; n + 1 < std::size(order); ++n) setTabOrder(order[n], order[n + 1]);
 
     fit_captions(client_);
@@ -445,6 +534,8 @@ void MainWindow::build_controls() {
     }
     stretch(output_label, 0.5, 0.5, 0, 0);
     stretch(output_list_, 0.5, 0.5, 0, 1);
+    stretch(output_folder_label_, 0.5, 0.5, 1, 0);
+    stretch(output_button, 0.5, 0.5, 1, 0);
 
     connect(drive_list_, &DriveList::drive_chosen, this, &MainWindow::on_drive_changed);
     connect(folder_list_, &FolderList::path_changed, this, &MainWindow::on_folder_changed);
@@ -481,6 +572,23 @@ void MainWindow::build_menus() {
     QMenu* file_menu = menu("&File", "mnufile");
     entry(file_menu, "&Open...", "mnuopen", &MainWindow::on_open_clicked)
         ->setShortcut(QKeySequence::Open);
+    // The books converted last, newest first, numbered as their access keys.
+    recent_separator_ = file_menu->addSeparator();
+    for (int n = 1; n <= kRecentBooks; ++n) {
+        auto* action = new QAction(file_menu);
+        action->setObjectName(QString("mnurecent%1").arg(n));
+        action->setVisible(false);
+        file_menu->addAction(action);
+        connect(action, &QAction::triggered, this, [this, action] {
+            const QString book = action->data().toString();
+            if (!select_book(book)) {
+                dialogs_.warning_message(
+                    this, QString("\"%1\" cannot be selected: it is no longer there.").arg(book),
+                    kApplicationTitle);
+            }
+        });
+        recent_actions_.push_back(action);
+    }
     file_menu->addSeparator()->setObjectName("mnubreak");
     entry(file_menu, "&Exit", "mnuexit", &MainWindow::on_exit_clicked)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -528,6 +636,11 @@ void MainWindow::build_menus() {
     view_contents_action_->setEnabled(false);  // until a run has written a contents page
     convert_menu->addAction(view_contents_action_);
     convert_menu->addAction(open_folder_action_);
+    convert_menu->addSeparator();
+    entry(convert_menu, "Output &Folder...", "mnuoutputfolder",
+          &MainWindow::on_output_folder_clicked);
+    entry(convert_menu, "Pages Beside the &Book", "mnuoutputbeside",
+          &MainWindow::on_output_beside_clicked);
     connect(view_contents_action_, &QAction::triggered, this,
             &MainWindow::on_view_contents_clicked);
 
@@ -558,11 +671,6 @@ void MainWindow::arrange_controls() {
 }
 
 void MainWindow::load_settings() {
-    drive_list_->set_volumes(user_volumes());
-    const QString start = start_folder(program_folder_);
-    drive_list_->show_drive_of(start);
-    folder_list_->set_path(start);
-
     set_heading_level(state_.style, "H1");
     settings_file_ = settings_file_for(file_system_name(program_folder_));
     IniDocument settings;
@@ -573,6 +681,19 @@ void MainWindow::load_settings() {
                                      .arg(from_local(settings.error())),
                                  kApplicationTitle);
     }
+    // The folder of the last book converted, while it is there.
+    drive_list_->set_volumes(user_volumes());
+    QString start = from_local(settings.value(kRecentSection, kFolderKey));
+    if (start.isEmpty() || !QFileInfo(start).isDir()) start = start_folder(program_folder_);
+    drive_list_->show_drive_of(start);
+    folder_list_->set_path(start);
+    for (int n = 1; n <= kRecentBooks; ++n) {
+        const QString book = from_local(settings.value(kRecentSection, "Book" + std::to_string(n)));
+        if (!book.isEmpty()) recent_books_.append(book);
+    }
+    show_recent_books();
+    output_folder_ = from_local(settings.value(kOutputSection, kFolderKey));
+    show_output_folder();
     load_start_up_settings(settings, state_.style);
     const ConvertSettings convert = load_convert_settings(settings);
     heading_pattern_edit_->setText(from_local(convert.heading_pattern));
@@ -588,6 +709,76 @@ void MainWindow::load_settings() {
     state_.style.background_picture = state_.style.BackgroundImage;
     refresh_style_panels();
     drive_list_->setFocus();
+}
+
+void MainWindow::show_recent_books() {
+    for (int n = 0; n < kRecentBooks; ++n) {
+        QAction* action = recent_actions_[static_cast<std::size_t>(n)];
+        const bool shown = n < recent_books_.size();
+        action->setVisible(shown);
+        if (!shown) continue;
+        const QString& book = recent_books_[n];
+        action->setText(QString("&%1 %2").arg(n + 1).arg(QFileInfo(book).fileName()));
+        action->setData(book);
+        action->setToolTip(book);
+        action->setStatusTip(book);
+    }
+    recent_separator_->setVisible(!recent_books_.isEmpty());
+}
+
+void MainWindow::show_output_folder() {
+    const QString text = output_folder_.isEmpty() ? QStringLiteral("Pages go beside the book")
+                                                  : QStringLiteral("Pages go to ") + output_folder_;
+    static_cast<ElidedLabel*>(output_folder_label_)->set_full_text(text);
+}
+
+void MainWindow::save_values(std::string_view section,
+                             const std::vector<std::pair<std::string, std::string>>& values) {
+    IniDocument settings;
+    auto problem = make_settings_folder(settings_file_);
+    if (!problem) {
+        for (const auto& [key, value] : values) {
+            if (!settings.set(section, key, value)) problem = settings.error();
+        }
+        if (!problem && !settings.save(settings_file_)) problem = settings.error();
+    }
+    if (problem) {
+        dialogs_.warning_message(
+            this,
+            QString("The settings could not be saved in \"%1\".\n\n%2\n\nThe choice applies until "
+                    "the program ends.")
+                .arg(from_local(settings_file_), from_local(*problem)),
+            kApplicationTitle);
+    }
+}
+
+void MainWindow::remember_book(const QString& book) {
+    recent_books_.removeAll(book);
+    recent_books_.prepend(book);
+    while (recent_books_.size() > kRecentBooks) recent_books_.removeLast();
+    show_recent_books();
+    std::vector<std::pair<std::string, std::string>> values;
+    values.emplace_back(kFolderKey, to_local(QFileInfo(book).absolutePath()));
+    for (int n = 0; n < kRecentBooks; ++n) {
+        values.emplace_back("Book" + std::to_string(n + 1),
+                            n < recent_books_.size() ? to_local(recent_books_[n]) : std::string());
+    }
+    save_values(kRecentSection, values);
+}
+
+void MainWindow::on_output_folder_clicked() {
+    const QString chosen = dialogs_.choose_folder(
+        this, output_folder_.isEmpty() ? folder_list_->path() : output_folder_);
+    if (chosen.isEmpty()) return;
+    output_folder_ = QDir(chosen).absolutePath();
+    show_output_folder();
+    save_values(kOutputSection, {{std::string(kFolderKey), to_local(output_folder_)}});
+}
+
+void MainWindow::on_output_beside_clicked() {
+    output_folder_.clear();
+    show_output_folder();
+    save_values(kOutputSection, {{std::string(kFolderKey), std::string()}});
 }
 
 void MainWindow::refresh_style_panels() {
@@ -697,11 +888,21 @@ void MainWindow::on_convert_clicked() {
     }
     const QString folder = folder_list_->path();
     const std::string file = file_system_name(book_list_->selected_name());
+    const QString output = output_folder_.isEmpty() ? folder : output_folder_;
     // The run reads a copy: a dialog may change the style while it runs. The stored image is
     // forgotten whatever the outcome (shown in the Body Image panel at the next activation).
     PageStyle style = state_.style;
     forget_after_convert(state_.style);
-    run_folder_ = folder;
+    // Reading pages and the EPUB carry the picture: by its name when the pages go where it
+    // lies, otherwise from where it lies, a name being beside the book.
+    if (const QString picture = from_local(background_picture(style)); !picture.isEmpty()) {
+        const QFileInfo where(QDir(folder), picture);
+        style.background_picture = to_local(where.absolutePath() == QDir(output).absolutePath()
+                                                ? where.fileName()
+                                                : where.absoluteFilePath());
+    }
+    if (!file.empty()) remember_book(QDir(folder).filePath(book_list_->selected_name()));
+    run_folder_ = output;
     outputs_pending_ = true;
     status_bar_->panel(1)->clear();  // no progress of an earlier run stays
     show_chapters_found({});
@@ -710,10 +911,11 @@ void MainWindow::on_convert_clicked() {
     auto job = std::make_shared<ConversionJob>();
     job_ = job;
     job->thread = std::thread([this, job, style = std::move(style), options = std::move(options),
-                               folder = file_system_name(folder), file]() mutable {
+                               folder = file_system_name(folder), file,
+                               output = file_system_name(output)]() mutable {
         WindowFrontEnd ui(*this, job);
         FolderOutput pages(
-            folder,
+            output,
             [&ui, this](std::string_view text) {
                 ui.post([w = this, text = from_local(text)] {
                     w->status_bar_->panel(1)->setText(text);
@@ -729,7 +931,9 @@ void MainWindow::on_convert_clicked() {
         std::vector<std::string> names;
         try {
             outcome = run_conversion(state_.book, style, ui, folder, file, options);
-            if (outcome != RunOutcome::Cancelled) {
+            if (outcome == RunOutcome::Complete && !ui.mixing_accepted(output, staged)) {
+                outcome = RunOutcome::Cancelled;
+            } else if (outcome != RunOutcome::Cancelled) {
                 try {
                     staged.commit();
                 } catch (const ConversionFailure& failure) {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -103,6 +104,11 @@ class MainWindow final : public QMainWindow {
     void on_about_clicked();
     void on_exit_clicked();
 
+    // Convert > Output Folder: pages go to a folder chosen once, remembered; Pages Beside the
+    // Book goes back to the book's own folder.
+    void on_output_folder_clicked();
+    void on_output_beside_clicked();
+
     // The values panels 2 to 5 show, from the page style.
     void refresh_style_panels();
 
@@ -136,6 +142,13 @@ class MainWindow final : public QMainWindow {
     [[nodiscard]] static QString failure_text(const ConversionFailure& failure);
     // The chapters-found line, worded for the window from the run's scheme; empty clears it.
     void show_chapters_found(const std::string& scheme);
+    void show_recent_books();
+    void show_output_folder();
+    // Adds a book to the recent ones and remembers them with its folder.
+    void remember_book(const QString& book);
+    // Saves values of one section of the settings; a failure is shown as a warning.
+    void save_values(std::string_view section,
+                     const std::vector<std::pair<std::string, std::string>>& values);
 
     void load_settings();
     void build_controls();
@@ -193,6 +206,11 @@ class MainWindow final : public QMainWindow {
     QLabel* chapters_line_ = nullptr;    // in the window's status bar
     QProgressBar* progress_bar_ = nullptr;
     QPushButton* cancel_button_ = nullptr;
+    QLabel* output_folder_label_ = nullptr;  // OutputFolderLbl
+    QString output_folder_;                  // empty: beside the book
+    QAction* recent_separator_ = nullptr;
+    std::vector<QAction*> recent_actions_;  // File > 1 to 5
+    QStringList recent_books_;
     bool whole_book_ = false;  // the stored choice; reading pages and EPUB are whole anyway
     // The running conversion, if any, and where it writes.
     std::shared_ptr<ConversionJob> job_;

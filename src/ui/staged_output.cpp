@@ -47,6 +47,13 @@ void StagedOutput::commit() {
     }
 }
 
+const std::string* StagedOutput::text_of(std::string_view name) const {
+    for (const Page& page : pages_) {
+        if (page.closed && page.name == name) return &page.text;
+    }
+    return nullptr;
+}
+
 std::vector<std::string> StagedOutput::names() const {
     std::vector<std::string> names;
     for (const Page& page : pages_) {

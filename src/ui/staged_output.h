@@ -30,6 +30,8 @@ class StagedOutput final : public PageOutput {
     // Writes every page into the folder; a failure names the page and leaves the ones before.
     void commit();
     [[nodiscard]] std::vector<std::string> names() const;
+    // The text of a finished page, or null.
+    [[nodiscard]] const std::string* text_of(std::string_view name) const;
 
   private:
     FolderOutput& folder_;

@@ -74,9 +74,18 @@ class FakeDialogs final : public DialogServices {
         confirm_answers.pop_front();
         return yes;
     }
+    QString choose_folder(QWidget*, const QString& folder) override {
+        folder_dialog_folders.push_back(folder);
+        if (folders.empty()) return {};
+        QString chosen = folders.front();
+        folders.pop_front();
+        return chosen;
+    }
     std::deque<QString> books;  // paths the open dialog gives; none = cancel
     std::vector<QString> book_dialog_folders;
     std::deque<bool> confirm_answers;  // Yes/No questions; none = No
+    std::deque<QString> folders;       // what the folder dialog gives; none = cancel
+    std::vector<QString> folder_dialog_folders;
     std::vector<Message> confirmations;
 };
 

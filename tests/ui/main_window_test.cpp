@@ -957,8 +957,11 @@ TEST_F(MainWindowTest, EpubFormatWritesOneBookThatOpensInItsApplication) {
     open_window();
     EXPECT_TRUE(child<QAction>("mnuformatepub")->isChecked());
     trigger("mnuformatreading");
-    EXPECT_EQ(read_file(user_settings()),
-              "[Convert]\nWholeBook=0\nHeadingPattern=\nFormat=reading\n");
+    // The books converted last follow in their own section.
+    EXPECT_TRUE(read_file(user_settings())
+                    .starts_with("[Convert]\nWholeBook=0\nHeadingPattern=\nFormat=reading\n\n"
+                                 "[Recent]\n"))
+        << read_file(user_settings());
     dialogs_.answers = {"0"};
     select_file("book.txt");
     trigger("mnuconvert");

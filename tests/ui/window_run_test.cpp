@@ -288,5 +288,65 @@ TEST_F(WindowRunTest, StatusValuesAndDriveListAreNamed) {
     EXPECT_EQ(window_->windowTitle(), "book.txt - bookloom");
 }
 
+// A second book in the same folder: the window warns before mixing two books' pages, and an
+// output folder, chosen once and remembered, keeps them apart.
+TEST_F(WindowRunTest, SecondBookWarnsBeforeMixingAndAnOutputFolderKeepsThemApart) {
+    const auto convert = [this](const char* book, const char* answer) {
+        auto* files = child<FileList>("File1");
+        files->set_folder(files->folder());
+        files->setCurrentItem(files->findItems(book, Qt::MatchExactly).front());
+        dialogs_.answers = {answer};
+        QTest::mouseClick(child<QPushButton>("Command7"), Qt::LeftButton);
+        ASSERT_TRUE(ended());
+        QCoreApplication::processEvents();
+    };
+    convert("book.txt", "2");
+    write_file(dir_.path() / "other.txt",
+               "The Other Tale\r\nCHAPTER 1\r\nOne\r\nText one.\r\nCHAPTER 2\r\nTwo\r\nText.\r\n");
+    const std::string first = read_file(dir_.path() / "Contents.html");
+
+    // No: nothing of the second book is written.
+    convert("other.txt", "1");
+    ASSERT_EQ(dialogs_.confirmations.size(), 1u);
+    const QString warning = dialogs_.confirmations[0].text;
+    EXPECT_TRUE(warning.contains("holds the pages of another book, \"THE TEST BOOK\"") &&
+                warning.contains("leave 1 page of it"))
+        << warning.toStdString();
+    EXPECT_EQ(read_file(dir_.path() / "Contents.html"), first);
+    EXPECT_EQ(progress(), "Conversion Cancelled");
+    // The same book again is no mixing.
+    convert("book.txt", "2");
+    EXPECT_EQ(dialogs_.confirmations.size(), 1u);
+
+    // An output folder: the second book's pages go there, the first book's stay.
+    testing::TempDir elsewhere;
+    dialogs_.folders = {QString::fromStdString(elsewhere.path().string())};
+    child<QAction>("mnuoutputfolder")->trigger();
+    EXPECT_EQ(child<QLabel>("OutputFolderLbl")->toolTip(),
+              "Pages go to " + QString::fromStdString(elsewhere.path().string()));
+    convert("other.txt", "1");
+    EXPECT_EQ(dialogs_.confirmations.size(), 1u);
+    EXPECT_NE(read_file(elsewhere.path() / "Contents.html").find("The Other Tale"),
+              std::string::npos);
+    EXPECT_EQ(read_file(dir_.path() / "Contents.html"), first);
+
+    // Remembered, with the books converted last and their folder, for the next start.
+    delete window_.data();
+    window_ = new MainWindow(state_, dialogs_, QString::fromStdString(dir_.path().string()),
+                             [](QWidget*) { return std::string(); });
+    window_->show();
+    EXPECT_EQ(child<QLabel>("OutputFolderLbl")->toolTip(),
+              "Pages go to " + QString::fromStdString(elsewhere.path().string()));
+    auto* recent = child<QAction>("mnurecent1");
+    EXPECT_TRUE(recent->isVisible());
+    EXPECT_EQ(recent->text(), "&1 other.txt");
+    EXPECT_EQ(child<QAction>("mnurecent2")->text(), "&2 book.txt");
+    EXPECT_FALSE(child<QAction>("mnurecent3")->isVisible());
+    recent->trigger();
+    EXPECT_EQ(window_->windowTitle(), "other.txt - bookloom");
+    child<QAction>("mnuoutputbeside")->trigger();
+    EXPECT_EQ(child<QLabel>("OutputFolderLbl")->toolTip(), "Pages go beside the book");
+}
+
 }  // namespace
 }  // namespace bookloom
