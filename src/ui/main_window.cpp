@@ -439,6 +439,10 @@ void MainWindow::build_controls() {
     invalid_pattern_mark_ = heading_pattern_edit_->addAction(
         style()->standardIcon(QStyle::SP_MessageBoxWarning), QLineEdit::TrailingPosition);
     invalid_pattern_mark_->setObjectName("InvalidPatternMark");
+    // Its button, which screen readers reach though it has no caption.
+    for (QWidget* button : heading_pattern_edit_->findChildren<QWidget*>()) {
+        if (button->inherits("QToolButton")) button->setAccessibleName("Invalid pattern");
+    }
     invalid_pattern_mark_->setVisible(false);
     output_folder_label_ =
         place(new ElidedLabel(client_), "OutputFolderLbl", 7800, 4260, 2295, 255);
@@ -446,11 +450,11 @@ void MainWindow::build_controls() {
     auto* output_button = place(new QPushButton("Output Fol&der...", client_), "OutputFolderCmd",
                                 7800, 4560, 2295, 375);
     connect(output_button, &QPushButton::clicked, this, &MainWindow::on_output_folder_clicked);
-    auto* format_label = place(new QLabel("Fo&rmat", client_), "Label4", 5280, 1680, 700, 315);
-    format_combo_ = place(new QComboBox(client_), "FormatCmb", 5980, 1650, 1475, 315);
+    auto* format_label = place(new QLabel("Fo&rmat", client_), "Label4", 5280, 1650, 700, 315);
+    format_combo_ = place(new NamedComboBox(client_), "FormatCmb", 5980, 1650, 1475, 315);
     for (const auto& [caption, format] : kFormats) format_combo_->addItem(caption, format);
     format_label->setBuddy(format_combo_);
-    format_combo_->setAccessibleName("Format");
+    name_for_screen_readers(format_combo_, "Format");
     format_combo_->setToolTip(
         "What Convert writes: pages, reading pages or one EPUB book; "
         "reading pages and EPUB take the whole book");
@@ -970,6 +974,8 @@ void MainWindow::finish_run(RunOutcome outcome, const std::vector<std::string>& 
     if (outcome == RunOutcome::Cancelled) {
         status_bar_->panel(1)->setText(kCancelledProgress);
     } else {
+        // The message said why; a step the run never finished would mislead.
+        if (outcome == RunOutcome::Failed) status_bar_->panel(1)->clear();
         take_outputs();
         for (const std::string& name : names) output_list_->addItem(from_local(name));
     }

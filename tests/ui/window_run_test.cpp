@@ -285,6 +285,10 @@ TEST_F(WindowRunTest, StatusValuesAndDriveListAreNamed) {
     ASSERT_NE(drive, nullptr);
     EXPECT_EQ(drive->text(QAccessible::Name), "Drive");
     EXPECT_EQ(drive->role(), QAccessible::ComboBox);
+    QAccessibleInterface* format = QAccessible::queryAccessibleInterface(child("FormatCmb"));
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format->text(QAccessible::Name), "Format");
+    EXPECT_EQ(format->text(QAccessible::Value), "Pages");
     EXPECT_EQ(window_->windowTitle(), "book.txt - bookloom");
 }
 
