@@ -4,7 +4,8 @@
 usage: memory_shapes.py BIN_DIR [MEGABYTES] [SHAPE...]
 
 Each shape is written as a file of about MEGABYTES (default 100) and converted by
-BIN_DIR/bookloom-convert, whole book and classic, with answer 0 into a fresh folder. A line per
+BIN_DIR/bookloom-convert in every format (pages whole book, reading pages, EPUB) and classic, with
+answer 0 into a fresh folder. A line per
 run: exit status, CPU seconds (user + system), peak resident memory, and the target: at most 1.5x
 the file plus 16 MB. Classic stops at 100000 lines (error 3), so for the shapes with more lines it
 shows how little that costs. Time is linear when the CPU per MB stays the same as MEGABYTES grows.
@@ -38,6 +39,10 @@ def write_shape(path, shape, size):
         for _ in range(size // len(chunk)):
             out.write(chunk)
 
+
+# The runs of each shape: the options, and the name the table gives them.
+MODES = {"--whole-book": "pages", "--format reading": "reading", "--format epub": "epub",
+         "": "classic"}
 
 SHAPES = ("one long line", "ordinary lines", "only line ends", "only CR LF", "only blanks",
           "blank lines")
@@ -75,12 +80,12 @@ def main():
             write_shape(book, shape, megabytes << 20)
             size = book.stat().st_size
             limit = 1.5 * size + 16e6
-            for mode in ("--whole-book", ""):
+            for mode in MODES:
                 out = tmp / "pages"
-                status, cpu, peak = run([converter, *([mode] if mode else []), "--answer", "0",
+                status, cpu, peak = run([converter, *mode.split(), "--answer", "0",
                                          "--output", str(out), str(book)])
                 shutil.rmtree(out, ignore_errors=True)
-                print(f"| {shape} | {size / 1e6:.0f} | {mode.strip('-') or 'classic'} | {status} "
+                print(f"| {shape} | {size / 1e6:.0f} | {MODES[mode]} | {status} "
                       f"| {cpu:.2f} | {cpu / (size / 1e8):.2f} | {peak / 1e6:.0f} "
                       f"| {limit / 1e6:.0f} | {'yes' if peak <= limit else 'NO'} |", flush=True)
             book.unlink()

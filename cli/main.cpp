@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "conversion/conversion.h"
+#include "io/file.h"
+#include "io/encoding.h"
 #include "style/settings.h"
 #include "style/settings_location.h"
 #include "version.h"
@@ -49,8 +51,8 @@ constexpr std::size_t kLongestAnswer = 4096;
 
 constexpr std::string_view kUsage =
     "Usage: bookloom-convert [--whole-book] [--format FORMAT] [--heading REGEX]...\n"
-    "                        [--answer TEXT] [--settings FILE] [--output DIR] [--list] [-z]\n"
-    "                        FILE...\n"
+    "                        [--encoding NAME] [--answer TEXT] [--settings FILE]\n"
+    "                        [--output DIR] [--list] [-z] FILE...\n"
     "\n"
     "Turns the book in each FILE into linked HTML pages written beside it: Contents.html and\n"
     "one BookNChapterM.html per chapter. Several books are converted one after the other, each\n"
@@ -65,24 +67,36 @@ constexpr std::string_view kUsage =
     "                   whole book\n"
     "  --heading REGEX  whole book: a line matching REGEX (trimmed) starts a chapter too;\n"
     "                   may be given more than once (see Heading patterns below)\n"
+    "  --encoding NAME  whole book: read the book in the encoding NAME (UTF-8, UTF-16LE,\n"
+    "                   windows-1251, KOI8-R, Shift_JIS, GB18030, ...) instead of the one\n"
+    "                   detected (see Encodings below)\n"
     "  --answer TEXT    how many lines below a chapter's number line its name stands\n"
     "                   (0 when the name is on the same line); \"auto\" takes the answer each\n"
     "                   book's layout suggests; asked on the terminal for each book if omitted\n"
     "  --settings FILE  page style settings (default: bookloom.ini beside the program)\n"
     "  --output DIR     write the pages into DIR (created when missing) instead of beside the\n"
     "                   book; with several books, into DIR/NAME for a book NAME.txt\n"
-    "  --list           only list the books and chapters found; write no page\n"
+    "  --list           only list the books and chapters found (and, for the whole book,\n"
+    "                   its encoding); write no page\n"
     "  -z, --null       end each line of standard output with a NUL instead of a line\n"
     "                   end, so that any book or page name is read back whole\n"
     "  --help           show this text\n"
     "  --version        show the version\n"
     "\n"
     "Heading patterns are RE2 regular expressions, matched byte by byte anywhere in the\n"
-    "line with its blanks trimmed: . any byte, [a-z] [^0-9] a class, ^ $ the line's start\n"
-    "and end, * + ? {n,m} repeats (*? +? ?? the shortest), | either side, (...) a group,\n"
-    "\\d digit, \\s blank, \\w word byte, \\b word edge, (?i) any letter case from here.\n"
+    "line (in UTF-8, whatever the book's encoding) with its blanks trimmed: . any byte,\n"
+    "[a-z] [^0-9] a class, ^ $ the line's start and end, * + ? {n,m} repeats (*? +? ?? the\n"
+    "shortest), | either side, (...) a group, \\d digit, \\s blank, \\w word byte, \\b word\n"
+    "edge, (?i) any letter case from here.\n"
     "There are no back-references or look-arounds; matching takes time in step with the\n"
     "line; a pattern longer than 64 KB, or over 8 MB compiled, is refused.\n"
+    "\n"
+    "Encodings: a whole-book run finds the book's encoding from its byte order mark, its own\n"
+    "\"Character set encoding:\" line, or its bytes, and reads it into UTF-8. Reading pages\n"
+    "and EPUB are UTF-8; pages keep the book's bytes and name its encoding (a UTF-16 or\n"
+    "UTF-32 book's pages are UTF-8). Bytes invalid in the encoding become U+FFFD and are\n"
+    "counted on standard error, and so is a guess that is unsure. The classic conversion\n"
+    "keeps the book's bytes as they are.\n"
     "\n"
     "Pages stay inside their folder (beside the book, or DIR), and one run writes into a\n"
     "folder at a time: a second run waits for the first. A page never stands half written\n"
@@ -95,6 +109,7 @@ struct Options {
     bool whole_book = false;
     OutputFormat format = OutputFormat::Pages;
     std::vector<std::string> headings;
+    std::string encoding;  // as encoding_name() gives it; empty to detect
     std::optional<std::string> answer;
     std::optional<std::string> settings;
     std::optional<std::string> output;
@@ -221,6 +236,19 @@ class TerminalFrontEnd final : public FrontEnd {
 
     // A line of this book's result on standard output.
     void out(std::string_view text) { listing.write(out_prefix_, text); }
+    // Only what needs attention: a guess that may be wrong, or bytes that were replaced.
+    void show_encoding(const BookEncoding& encoding) override {
+        if (encoding.unsure()) {
+            note("The encoding was hard to tell and was taken to be " + encoding.name +
+                 "; if the text looks wrong, give the right one with --encoding NAME.");
+        }
+        if (encoding.replacements > 0) {
+            note(std::to_string(encoding.replacements) +
+                 (encoding.replacements == 1 ? " byte sequence is" : " byte sequences are") +
+                 " not valid " + encoding.name + " and became U+FFFD in the text.");
+        }
+    }
+
     // A line about this book on standard error.
     void note(std::string_view text) { std::cerr << err_prefix_ << text << '\n'; }
 
@@ -286,6 +314,16 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
                 auto pattern = value_of("--heading");
                 if (!pattern) return usage_error("--heading needs a pattern.");
                 options.headings.push_back(std::move(*pattern));
+            } else if (is_option("--encoding")) {
+                const auto name = value_of("--encoding");
+                if (!name || name->empty()) return usage_error("--encoding needs a name.");
+                const auto known = encoding_name(*name);
+                if (!known) {
+                    return usage_error("unknown encoding \"" + *name +
+                                       "\"; --help shows how --encoding is used (for instance "
+                                       "--encoding windows-1251).");
+                }
+                options.encoding = *known;
             } else if (is_option("--settings")) {
                 options.settings = value_of("--settings");
                 if (!options.settings) return usage_error("--settings needs a file.");
@@ -305,6 +343,12 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
     if (!options.headings.empty() && !whole_book(options)) {
         return usage_error("--heading works with --whole-book (or --format reading or epub) only.");
     }
+    // The classic conversion keeps the book's bytes as they are, whatever they are.
+    if (!options.encoding.empty() && !whole_book(options)) {
+        return usage_error(
+            "--encoding works with --whole-book (or --format reading or epub) only: the classic "
+            "conversion keeps the book's bytes as they are.");
+    }
     return std::nullopt;
 }
 
@@ -315,6 +359,7 @@ std::string program_folder() {
 }
 
 void list_pages(const WholeBookPlan& plan, TerminalFrontEnd& ui) {
+    ui.out("encoding: " + describe_encoding(plan.encoding));
     ui.out(plan.scheme);
     for (const auto& group : plan.groups) {
         ui.out((group.level > 1 ? "volume\t" : "part\t") + group.title);
@@ -329,14 +374,27 @@ void list_pages(const WholeBookPlan& plan, TerminalFrontEnd& ui) {
            std::to_string(plan.pages.size()) + " pages");
 }
 
-void list_chapters(const Book& book, TerminalFrontEnd& ui) {
+// The classic pages keep the book's bytes; the terminal gets its headings in UTF-8.
+void list_chapters(const Book& book, const std::string& path, TerminalFrontEnd& ui) {
+    std::string encoding = "UTF-8";
+    try {
+        const FileBytes bytes = read_whole_book_file(path);
+        encoding = decode_text(bytes.view()).encoding.name;
+    } catch (const std::exception&) {
+        // The book was read a moment ago; should it be gone, its headings are shown as they are.
+    }
+    const auto text = [&](const std::string& bytes) {
+        if (is_valid_utf8(bytes)) return bytes;
+        const DecodedText decoded = decode_text(bytes, encoding);
+        return std::string(decoded.view(bytes));
+    };
     int c = 0;
     for (int b = 1; b <= book.book_count; ++b) {
-        ui.out("Book " + std::to_string(b) + ": " + book.book_title(b));
+        ui.out("Book " + std::to_string(b) + ": " + text(book.book_title(b)));
         for (int n = book.book_chapter_count(b); n > 0; --n) {
             ++c;
-            ui.out("  " + book.chapter_file(c) + ".html\t" + book.chapter_heading(c) + '\t' +
-                   book.chapter_title(c));
+            ui.out("  " + book.chapter_file(c) + ".html\t" + text(book.chapter_heading(c)) + '\t' +
+                   text(book.chapter_title(c)));
         }
     }
     ui.out(std::to_string(book.book_count) + " books, " + std::to_string(book.chapter_count) +
@@ -423,16 +481,77 @@ std::optional<std::string> stem_not_plain(const std::vector<Job>& jobs, bool bat
     return std::nullopt;
 }
 
-// Two books writing into one folder would overwrite each other's pages.
-std::optional<std::string> shared_folder(const std::vector<Job>& jobs) {
+// The EPUB a book's run writes: NAME.epub for a book NAME.txt.
+std::string epub_name(const Job& job) {
+    const std::string& file = job.file_name;
+    const std::size_t dot = file.find_last_of('.');
+    const std::string stem = dot == 0 || dot == std::string::npos ? file : file.substr(0, dot);
+    return stem + ".epub";
+}
+
+// Two books writing into one folder would overwrite each other's pages; EPUBs clash only when
+// their names do.
+std::optional<std::string> shared_folder(const std::vector<Job>& jobs, bool epub) {
     std::map<std::string, const Job*> taken;
     for (const auto& job : jobs) {
-        const auto [at, added] = taken.emplace(resolved(job.pages), &job);
+        const std::string key = resolved(job.pages) + (epub ? "/" + epub_name(job) : "");
+        const auto [at, added] = taken.emplace(key, &job);
         if (added) continue;
+        if (epub) {
+            return "the books \"" + at->second->path + "\" and \"" + job.path +
+                   "\" would both be written as \"" + epub_name(job) + "\" in the folder \"" +
+                   job.pages +
+                   "\"; nothing was converted. Rename one of them, or use --output DIR.";
+        }
         return "the books \"" + at->second->path + "\" and \"" + job.path +
                "\" would both write their pages into the folder \"" + job.pages +
                "\"; nothing was converted. Give each book a folder of its own, or use --output "
                "DIR to write each into DIR/NAME.";
+    }
+    return std::nullopt;
+}
+
+// Each book of a batch with --output has its folder DIR/NAME. Where the file system ignores
+// letter case (FAT, exFAT, NTFS), "Tale" and "tale" are one folder, which no name comparison
+// shows: the folders are made, then compared by what they are (device and inode) and by whether
+// each name stands in DIR as written (some FUSE file systems give no lasting inode numbers).
+// Folders made here are removed again when two books would share one.
+std::optional<std::string> folders_clash(const std::vector<Job>& jobs) {
+    std::vector<std::string> made;
+    const auto undo = [&] {
+        std::error_code ignored;
+        for (auto at = made.rbegin(); at != made.rend(); ++at) fs::remove(*at, ignored);
+    };
+    for (const auto& job : jobs) {
+        if (!job.own_output || job.stem.empty()) continue;
+        std::error_code error;
+        if (fs::create_directories(job.pages, error)) made.push_back(job.pages);
+    }
+    std::map<std::pair<dev_t, ino_t>, const Job*> seen;
+    std::map<std::string, std::vector<std::string>> listings;  // DIR -> names in it
+    for (const auto& job : jobs) {
+        if (!job.own_output || job.stem.empty()) continue;
+        const auto identity = identity_of(job.pages);
+        if (!identity) continue;  // the book's own run says why
+        const auto [at, added] = seen.emplace(std::pair{identity->device, identity->inode}, &job);
+        const fs::path parent = fs::path(job.pages).parent_path();
+        std::error_code error;
+        auto [names, listed_now] = listings.try_emplace(parent.string());
+        if (listed_now) {
+            for (const auto& item : fs::directory_iterator(parent, error)) {
+                names->second.push_back(item.path().filename().string());
+            }
+        }
+        const bool listed = error || std::find(names->second.begin(), names->second.end(),
+                                               job.stem) != names->second.end();
+        if (added && listed) continue;
+        undo();
+        const std::string other =
+            added ? std::string("another book") : "\"" + at->second->path + "\"";
+        return "the book \"" + job.path + "\" and " + other +
+               " would write into one folder, as this file system does not tell \"" + job.stem +
+               "\" from a name that differs only in letter case; nothing was converted. Rename "
+               "one of the books, or convert it alone with --output DIR.";
     }
     return std::nullopt;
 }
@@ -460,7 +579,9 @@ int convert(const Job& job, const Options& options, const ConversionOptions& bas
     switch (result.outcome) {
         case RunOutcome::Complete:
             if (options.list && whole_book(options)) list_pages(result.plan, ui);
-            if (options.list && !whole_book(options)) list_chapters(book, ui);
+            if (options.list && !whole_book(options)) {
+                list_chapters(book, (fs::path(job.folder) / job.file_name).string(), ui);
+            }
             return kComplete;
         case RunOutcome::Cancelled:
             ui.note("No answer given: nothing was converted.");
@@ -494,6 +615,7 @@ int run(int argc, char** argv) {
     ConversionOptions conversion;
     conversion.mode = whole_book(options) ? ConversionMode::WholeBook : ConversionMode::Classic;
     conversion.format = options.format;
+    conversion.encoding = options.encoding;
     if (options.answer == "auto") {
         conversion.answer.source = ChapterNameAnswer::Source::Auto;
     } else if (options.answer) {
@@ -511,7 +633,25 @@ int run(int argc, char** argv) {
         return kBadUsage;
     }
     if (!options.list) {
-        if (const auto clash = shared_folder(jobs)) {
+        if (const auto clash = shared_folder(jobs, options.format == OutputFormat::Epub)) {
+            std::cerr << "bookloom-convert: " << *clash << '\n';
+            return kBadUsage;
+        }
+    }
+
+    // The background image goes with reading pages and EPUB: one that cannot be used stops the
+    // batch before any book is written.
+    if (options.format != OutputFormat::Pages && !options.list) {
+        for (const auto& job : jobs) {
+            if (const auto problem = background_image_problem(style, job.folder)) {
+                std::cerr << "bookloom-convert: " << *problem << " Nothing was converted.\n";
+                return kBadUsage;
+            }
+        }
+    }
+
+    if (!options.list && jobs.size() > 1) {
+        if (const auto clash = folders_clash(jobs)) {
             std::cerr << "bookloom-convert: " << *clash << '\n';
             return kBadUsage;
         }

@@ -71,6 +71,22 @@ const std::filesystem::path& folder() {
     return made.path();
 }
 
+// Whether `page` holds a character no HTML or XML document may hold.
+bool forbidden_character_at(std::string_view page) {
+    for (std::size_t n = 0; n < page.size(); ++n) {
+        const auto c = static_cast<unsigned char>(page[n]);
+        const auto at = [&](std::size_t k) {
+            return n + k < page.size() ? static_cast<unsigned char>(page[n + k]) : 0u;
+        };
+        if ((c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F) return true;
+        if (c == 0xEF && at(1) == 0xB7 && at(2) >= 0x90 && at(2) <= 0xAF) return true;
+        if (c == 0xEF && at(1) == 0xBF && (at(2) == 0xBE || at(2) == 0xBF)) return true;
+        if (c == 0xED && at(1) >= 0xA0) return true;
+        if (c >= 0xF0 && (at(1) & 0x0F) == 0x0F && at(2) == 0xBF && at(3) >= 0xBE) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -131,6 +147,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto page = pages.pages().find(name);
         if (page == pages.pages().end()) abort();
         if (name != "bookloom.css" && !page->second.ends_with(end)) abort();
+    }
+    // A reading page holds only what HTML and XML take: no control character but tab, CR and LF,
+    // no noncharacter or surrogate (the EPUB's documents share these text rules).
+    if (options.format == OutputFormat::Reading) {
+        for (const auto& [name, page] : pages.pages()) {
+            if (forbidden_character_at(page)) abort();
+        }
     }
     if (complete && ui.outputs.size() != pages.pages().size()) abort();
     if (complete && !ui.outputs.contains("Contents.html")) abort();

@@ -8,15 +8,17 @@ CHECK is one of
   html      the Nu Html Checker (vnu.jar): 0 errors and 0 warnings on every reading page and on
             the stylesheet, in one run over all books
   a11y      axe-core in headless Chromium: 0 violations on the contents page and the first
-            chapter page of each book
-  epub      epubcheck: 0 errors and 0 warnings on the EPUB of each book
+            chapter page of each book, all in one browser
+  epub      epubcheck: 0 errors and 0 warnings on the EPUB of each book, all in one Java
+  ace       the accessibility checker for EPUBs (Ace, npm @daisy/ace, in Debian's Chromium): no
+            problem in the EPUB of the tests' example book and of two corpus books
   foliate   opens the EPUB of the tests' example book in foliate under Xvfb and saves
             screenshots of its title page and its first chapter in BUILD_DIR/test-output; then
             opens the EPUB of every corpus book there is and saves a screenshot of each
 
 The books are the *.txt files of CORPUS_PARENT/corpus*/ (default: the folder "shared" beside the
-repository's folder). The tools are found where the test command installs them: vnu.jar and
-axe.min.js under BUILD_DIR/tools/node_modules, Java, epubcheck, Chromium, foliate and Xvfb from
+repository's folder). The tools are found where the test command installs them: vnu.jar,
+axe.min.js and Ace under BUILD_DIR/tools/node_modules, Java, epubcheck, Chromium, foliate and Xvfb from
 Debian. A check whose books or tool are missing, or whose tool does not start, is skipped: the
 script says why and exits 77. Exits 1 when a check finds a problem.
 """
@@ -25,6 +27,7 @@ import json
 import os
 import pathlib
 import re
+import select
 import shutil
 import subprocess
 import sys
@@ -124,110 +127,269 @@ def check_html(build, corpus, converter):
         return 1 if failed or errors or warnings else 0
 
 
-AXE_RUNNER = """<script src="axe.min.js"></script>
-<script>
-axe.run(document).then(function (result) {
-  document.documentElement.setAttribute('data-axe', JSON.stringify(result.violations.map(
-    function (v) { return {id: v.id, help: v.help, nodes: v.nodes.map(function (n) {
-      return n.target.join(' '); })}; })));
-}, function (error) { document.documentElement.setAttribute('data-axe', 'ERROR ' + error); });
-</script>
-"""
+class Browser:
+    """One headless Chromium for every page of a run, driven through its DevTools protocol on a
+    pipe (file descriptors 3 and 4 of the browser): starting Chromium costs more than checking a
+    page."""
+
+    def __init__(self, path, width=1280, height=900):
+        to_browser, self._to_browser = os.pipe()
+        self._from_browser, from_browser = os.pipe()
+
+        def give_pipes():
+            # Copied out of the way first: either end may already sit on 3 or 4.
+            reading, writing = os.dup(to_browser), os.dup(from_browser)
+            os.dup2(reading, 3)
+            os.dup2(writing, 4)
+
+        self._process = subprocess.Popen(
+            [path, "--headless", "--no-sandbox", "--disable-gpu", "--allow-file-access-from-files",
+             f"--window-size={width},{height}", "--remote-debugging-pipe", "about:blank"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            close_fds=False, preexec_fn=give_pipes)
+        os.close(to_browser)
+        os.close(from_browser)
+        self._next_id = 0
+        self._buffer = b""
+        self._events = []
+        target = self.call("Target.createTarget", url="about:blank")["targetId"]
+        self._session = self.call("Target.attachToTarget", targetId=target,
+                                  flatten=True)["sessionId"]
+        self.call("Page.enable", session=True)
+
+    def _message(self, deadline):
+        while b"\0" not in self._buffer:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self._from_browser], [], [], left)[0]:
+                raise TimeoutError("Chromium did not answer")
+            chunk = os.read(self._from_browser, 1 << 16)
+            if not chunk:
+                raise EOFError("Chromium ended")
+            self._buffer += chunk
+        message, self._buffer = self._buffer.split(b"\0", 1)
+        return json.loads(message)
+
+    def call(self, method, session=False, timeout=60, **params):
+        self._next_id += 1
+        request = {"id": self._next_id, "method": method, "params": params}
+        if session:
+            request["sessionId"] = self._session
+        os.write(self._to_browser, json.dumps(request).encode() + b"\0")
+        deadline = time.monotonic() + timeout
+        while True:
+            message = self._message(deadline)
+            if message.get("id") == self._next_id:
+                if "error" in message:
+                    raise RuntimeError(f"{method}: {message['error']}")
+                return message.get("result", {})
+            self._events.append(message)
+
+    def open(self, page, timeout=60):
+        """Loads a page and waits for its load event."""
+        self._events.clear()
+        self.call("Page.navigate", session=True, url=page.as_uri())
+        deadline = time.monotonic() + timeout
+        while not any(e.get("method") == "Page.loadEventFired" for e in self._events):
+            self._events.append(self._message(deadline))
+
+    def evaluate(self, expression, timeout=60):
+        result = self.call("Runtime.evaluate", session=True, timeout=timeout,
+                           expression=expression, awaitPromise=True, returnByValue=True)
+        if "exceptionDetails" in result:
+            raise RuntimeError(result["exceptionDetails"].get("text", "script error"))
+        return result["result"].get("value")
+
+    def close(self):
+        try:
+            self.call("Browser.close", timeout=10)
+        except (OSError, TimeoutError, EOFError, RuntimeError):
+            pass
+        try:
+            self._process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self._process.kill()
+            self._process.wait()
+        os.close(self._to_browser)
+        os.close(self._from_browser)
 
 
-def dump_dom(browser, page, width=1280, height=900, budget=10000):
-    run = subprocess.run(["timeout", "120", browser, "--headless", "--no-sandbox", "--disable-gpu",
-                          "--allow-file-access-from-files", f"--window-size={width},{height}",
-                          f"--virtual-time-budget={budget}", "--dump-dom", page.as_uri()],
-                         capture_output=True)
-    return run.stdout.decode(errors="replace") if run.returncode == 0 else None
+AXE_RUN = """axe.run(document).then(function (result) {
+  return JSON.stringify(result.violations.map(function (v) {
+    return {id: v.id, help: v.help, nodes: v.nodes.map(function (n) {
+      return n.target.join(' '); })}; }));
+})"""
 
 
 def check_a11y(build, corpus, converter):
     axe = build / "tools/node_modules/axe-core/axe.min.js"
     if not axe.is_file():
         skip(f"no axe.min.js (npm axe-core) under {build / 'tools'}")
-    browser = chromium()
-    with tempfile.TemporaryDirectory() as tmp:
-        root = pathlib.Path(tmp)
-        probe = root / "probe.html"
-        probe.write_text("<!doctype html><title>p</title><p>ready</p>")
-        if not (dump_dom(browser, probe) or "").count("ready"):
-            skip("Chromium does not start headless here")
-        failed = False
-        checked = 0
-        for book in books(corpus):
-            out = root / book.parent.name / book.stem
-            names = convert(converter, book, "reading", out)
-            if names is None:
-                failed = True
-                continue
-            shutil.copyfile(axe, out / "axe.min.js")
-            chapters = [n for n in names if re.fullmatch(r"Book\d+Chapter\d+\.html", n)]
-            for name in ["Contents.html"] + chapters[:1]:
-                page = out / name
-                text = page.read_text(encoding="utf-8")
-                checked_page = out / ("axe-" + name)
-                checked_page.write_text(text.replace("</body>", AXE_RUNNER + "</body>"),
-                                        encoding="utf-8")
-                dom = dump_dom(browser, checked_page) or ""
-                found = re.search(r'data-axe="([^"]*)"', dom)
-                label = f"{book.parent.name}/{book.stem} {name}"
-                if not found:
-                    print(f"FAIL {label}: axe gave no result")
+    path = chromium()
+    try:
+        browser = Browser(path)
+    except (OSError, TimeoutError, EOFError, RuntimeError) as error:
+        skip(f"Chromium does not start headless here ({error})")
+    axe_source = axe.read_text(encoding="utf-8")
+    failed = False
+    checked = 0
+    start = time.monotonic()
+    try:
+        with tempfile.TemporaryDirectory() as tmp:
+            root = pathlib.Path(tmp)
+            for book in books(corpus):
+                out = root / book.parent.name / book.stem
+                names = convert(converter, book, "reading", out)
+                if names is None:
                     failed = True
                     continue
-                result = html.unescape(found.group(1))
-                if result.startswith("ERROR"):
-                    print(f"FAIL {label}: {result}")
-                    failed = True
-                    continue
-                checked += 1
-                for violation in json.loads(result):
-                    failed = True
-                    print(f"FAIL {label}: {violation['id']}: {violation['help']} "
-                          f"({', '.join(violation['nodes'][:3])})")
-        print(f"axe-core: {checked} pages of {len(books(corpus))} books checked"
-              + (", violations above" if failed else ", 0 violations"))
-        return 1 if failed else 0
+                chapters = [n for n in names if re.fullmatch(r"Book\d+Chapter\d+\.html", n)]
+                for name in ["Contents.html"] + chapters[:1]:
+                    label = f"{book.parent.name}/{book.stem} {name}"
+                    try:
+                        browser.open(out / name)
+                        browser.evaluate(axe_source + "; true")
+                        violations = json.loads(browser.evaluate(AXE_RUN, timeout=120))
+                    except (OSError, TimeoutError, EOFError, RuntimeError, TypeError) as error:
+                        print(f"FAIL {label}: axe gave no result ({error})")
+                        failed = True
+                        continue
+                    checked += 1
+                    for violation in violations:
+                        failed = True
+                        print(f"FAIL {label}: {violation['id']}: {violation['help']} "
+                              f"({', '.join(violation['nodes'][:3])})")
+    finally:
+        browser.close()
+    print(f"axe-core: {checked} pages of {len(books(corpus))} books checked in one browser "
+          f"({time.monotonic() - start:.0f} s)" + (", violations above" if failed else
+                                                    ", 0 violations"))
+    return 1 if failed else 0
 
 
-def epubcheck_command():
-    for jar in ("/usr/share/java/epubcheck.jar",):
-        if pathlib.Path(jar).is_file():
-            return [java(), "-jar", jar]
-    skip("no epubcheck (Debian epubcheck) on this machine")
+EPUBCHECK_JAR = pathlib.Path("/usr/share/java/epubcheck.jar")
+
+# Checks every EPUB named in one Java: the JVM's start-up is most of a single check's time.
+EPUBCHECK_ALL = """
+public class EpubCheckAll {
+    public static void main(String[] books) {
+        System.setErr(System.out);
+        for (String book : books) {
+            System.out.println("== BOOK " + book);
+            int status = new com.adobe.epubcheck.tool.EpubChecker().run(new String[] {book});
+            System.out.println("== STATUS " + status);
+        }
+    }
+}
+"""
+
+
+def epubcheck_reports(epubs, root):
+    """{epub: (status, report)}: one Java for all where the Java can run a source file (the JDK's
+    compiler is there), else one per book."""
+    java_path = java()
+    runner = root / "EpubCheckAll.java"
+    runner.write_text(EPUBCHECK_ALL)
+    run = subprocess.run([java_path, "-cp", str(EPUBCHECK_JAR), str(runner)] +
+                         [str(e) for e in epubs], capture_output=True)
+    output = (run.stdout + run.stderr).decode(errors="replace")
+    parts = re.split(r"^== BOOK (.*)$", output, flags=re.M)
+    reports = {}
+    for name, body in zip(parts[1::2], parts[2::2]):
+        status = re.search(r"^== STATUS (-?\d+)$", body, re.M)
+        if status:
+            reports[pathlib.Path(name)] = (int(status.group(1)), body)
+    if len(reports) == len(epubs):
+        return reports, "one Java"
+    for epub in epubs:
+        single = subprocess.run([java_path, "-jar", str(EPUBCHECK_JAR), str(epub)],
+                                capture_output=True)
+        reports[epub] = (single.returncode, (single.stdout + single.stderr).decode(
+            errors="replace"))
+    return reports, "one Java per book"
 
 
 def check_epub(build, corpus, converter):
-    command = epubcheck_command()
+    if not EPUBCHECK_JAR.is_file():
+        skip("no epubcheck (Debian epubcheck) on this machine")
     failed = False
+    start = time.monotonic()
     with tempfile.TemporaryDirectory() as tmp:
         root = pathlib.Path(tmp)
-        count = 0
+        epubs = []
         for book in books(corpus):
             out = root / book.parent.name / book.stem
             names = convert(converter, book, "epub", out)
             if names is None:
                 failed = True
                 continue
-            epub = out / names[0]
-            run = subprocess.run(command + [str(epub)], capture_output=True)
-            report = (run.stdout + run.stderr).decode(errors="replace")
+            epubs.append(out / names[0])
+        reports, how = epubcheck_reports(epubs, root)
+        for epub in epubs:
+            status, report = reports[epub]
             summary = re.search(r"Messages: (\d+) fatals? / (\d+) errors? / (\d+) warnings?",
                                 report)
-            count += 1
-            clean = run.returncode == 0 and summary and summary.groups() == ("0", "0", "0")
-            status = "ok" if clean else "FAIL"
-            print(f"{status} {book.parent.name}/{book.stem}.epub "
-                  f"({epub.stat().st_size} bytes): "
+            clean = status == 0 and summary and summary.groups() == ("0", "0", "0")
+            label = f"{epub.parent.parent.name}/{epub.name}"
+            print(f"{'ok' if clean else 'FAIL'} {label} ({epub.stat().st_size} bytes): "
                   f"{summary.group(0) if summary else 'no summary'}")
             if not clean:
                 failed = True
                 print("\n".join(l for l in report.splitlines()
                                 if l.startswith(("ERROR", "WARNING", "FATAL")))[:3000])
-        print(f"epubcheck: {count} books" + (", problems above" if failed else
-                                              ", 0 errors, 0 warnings each"))
+        print(f"epubcheck: {len(epubs)} books in {how} ({time.monotonic() - start:.0f} s)" +
+              (", problems above" if failed else ", 0 errors, 0 warnings each"))
+    return 1 if failed else 0
+
+
+# A book of each kind for the accessibility checker of EPUBs, which takes about a minute a book:
+# the tests' example (notes, parts), a novel in chapters, a play.
+ACE_BOOKS = ("corpus/alice.txt", "corpus/romeo_and_juliet.txt")
+
+
+def check_ace(build, corpus, converter):
+    ace = build / "tools/node_modules/.bin/ace-puppeteer"
+    if not ace.is_file():
+        skip(f"no Ace (npm @daisy/ace) under {build / 'tools'}")
+    browser = chromium()
+    wanted = [HERE / "tests/data/formats/utf8/book.txt"]
+    wanted += [corpus / name for name in ACE_BOOKS if (corpus / name).is_file()]
+    failed = False
+    start = time.monotonic()
+    with tempfile.TemporaryDirectory() as tmp:
+        root = pathlib.Path(tmp)
+        for book in wanted:
+            out = root / book.parent.name / book.stem
+            names = convert(converter, book, "epub", out)
+            if names is None:
+                failed = True
+                continue
+            report = out / "ace"
+            run = subprocess.run(["timeout", "300", str(ace), "--silent", "--force", "--outdir",
+                                  str(report), str(out / names[0])], capture_output=True,
+                                 env=dict(os.environ, PUPPETEER_EXECUTABLE_PATH=browser,
+                                          HOME=str(root)))
+            label = f"{book.parent.name}/{book.stem}.epub"
+            if not (report / "report.json").is_file():
+                output = (run.stdout + run.stderr).decode(errors="replace")
+                if "Failed to launch" in output or "Could not find" in output:
+                    skip(f"Ace cannot start Chromium here: {output[-300:]}")
+                print(f"FAIL {label}: Ace wrote no report (exit {run.returncode}): "
+                      f"{output[-500:]}")
+                failed = True
+                continue
+            result = json.loads((report / "report.json").read_text(encoding="utf-8"))
+            problems = [f"{a['earl:testSubject']['url']}: {t['earl:test']['dct:title']}: "
+                        f"{t['earl:result'].get('dct:description', '')[:200]}"
+                        for a in result.get("assertions", [])
+                        for t in a.get("assertions", [])
+                        if t["earl:result"]["earl:outcome"] != "pass"]
+            print(f"{'ok' if not problems else 'FAIL'} {label}: Ace "
+                  f"{result['earl:result']['earl:outcome']}, {len(problems)} problems")
+            for problem in problems[:20]:
+                print(f"  {problem}")
+            failed = failed or bool(problems) or result["earl:result"]["earl:outcome"] != "pass"
+    print(f"Ace: {len(wanted)} EPUBs ({time.monotonic() - start:.0f} s)"
+          + (", problems above" if failed else ", all pass"))
     return 1 if failed else 0
 
 
@@ -362,7 +524,7 @@ exit 0
 
 
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] not in ("html", "a11y", "epub", "foliate"):
+    if len(sys.argv) < 3 or sys.argv[1] not in ("html", "a11y", "epub", "ace", "foliate"):
         print(__doc__)
         return 2
     build = pathlib.Path(sys.argv[2]).resolve()
@@ -373,7 +535,7 @@ def main():
     if not converter.is_file():
         print(f"no {converter}: build first")
         return 1
-    checks = {"html": check_html, "a11y": check_a11y, "epub": check_epub,
+    checks = {"html": check_html, "a11y": check_a11y, "epub": check_epub, "ace": check_ace,
               "foliate": check_foliate}
     return checks[sys.argv[1]](build, corpus, converter)
 

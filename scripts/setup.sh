@@ -3,7 +3,7 @@
 # command adds what its tests use), when any is missing.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libre2-dev libzip-dev nettle-dev libicu-dev libgtest-dev libgmock-dev
+packages=(g++ cmake make pkg-config libre2-dev libzip-dev zlib1g-dev nettle-dev libicu-dev libgtest-dev libgmock-dev
     libbenchmark-dev qt6-base-dev fonts-dejavu-core fonts-liberation desktop-file-utils appstream "$@")
 
 missing=()

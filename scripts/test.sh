@@ -16,13 +16,16 @@ command -v npm >/dev/null || node_packages=(nodejs npm)
 bash scripts/setup.sh chromium clang-format default-jre-headless epubcheck foliate xvfb xauth \
     x11-apps netpbm xdotool python3 python3-icu "${node_packages[@]}"
 BOOKLOOM_WERROR=ON bash scripts/build.sh
-# The Nu Html Checker (vnu.jar, run with Debian's Java) and axe-core, from the npm registry; when
-# they cannot be fetched, the checks that use them are skipped with a message.
+# The Nu Html Checker (vnu.jar, run with Debian's Java), axe-core and the EPUB accessibility
+# checker Ace (run in Debian's Chromium: its own browser download is skipped), from the npm
+# registry; when they cannot be fetched, the checks that use them are skipped with a message.
 if [ ! -f build/tools/node_modules/vnu-jar/build/dist/vnu.jar ] ||
-    [ ! -f build/tools/node_modules/axe-core/axe.min.js ]; then
+    [ ! -f build/tools/node_modules/axe-core/axe.min.js ] ||
+    [ ! -f build/tools/node_modules/.bin/ace-puppeteer ]; then
     mkdir -p build/tools
     npm install --no-audit --no-fund --ignore-scripts --prefix build/tools vnu-jar axe-core \
-        >/dev/null || echo "npm could not install vnu-jar and axe-core: those checks are skipped" >&2
+        @daisy/ace >/dev/null ||
+        echo "npm could not install vnu-jar, axe-core and Ace: those checks are skipped" >&2
 fi
 
 echo "== engine tests under AddressSanitizer and UndefinedBehaviorSanitizer"
@@ -35,6 +38,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 echo "== all tests"
 ctest --test-dir build -j"$(nproc)" --output-on-failure
+
+echo "== file systems: FAT, exFAT, NTFS through FUSE, ext4, tmpfs, overlay"
+bash scripts/filesystems_test.sh build
 
 echo "== fuzz targets, briefly (scripts/fuzz.sh SECONDS for longer runs)"
 bash scripts/fuzz.sh 20

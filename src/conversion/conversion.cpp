@@ -8,6 +8,7 @@
 #include "conversion/failure.h"
 #include "conversion/line_reader.h"
 #include "conversion/renderers.h"
+#include "io/image_file.h"
 #include "io/text.h"
 
 namespace bookloom {
@@ -75,6 +76,24 @@ RunResult run_conversion(Book& book, const PageStyle& style, FrontEnd& ui, std::
     return run_conversion(book, style, ui, std::move(folder), file_name, options);
 }
 
+std::string background_image_path(std::string_view image, const std::string& folder) {
+    if (image.starts_with('/') || folder.empty()) return std::string(image);
+    std::string path = folder;
+    if (path.back() != '/') path.push_back('/');
+    return path.append(image);
+}
+
+std::optional<std::string> background_image_problem(const PageStyle& style,
+                                                    const std::string& folder) {
+    const std::string& picture = background_picture(style);
+    if (picture.empty()) return std::nullopt;
+    const std::string path = background_image_path(picture, folder);
+    if (const auto problem = check_image_file(path)) {
+        return "The background image \"" + path + "\" cannot be used: " + problem->reason + ".";
+    }
+    return std::nullopt;
+}
+
 void forget_after_convert(PageStyle& style) {
     // The image is cleared from the stored values only; the composed body tag keeps it.
     style.BackgroundImage.clear();
@@ -97,6 +116,14 @@ RunResult run_conversion(Book& book, const PageStyle& style, FrontEnd& ui, std::
             throw ConversionFailure(FailureKind::NoFileSelected, "No file is selected.");
         }
         run.pages().keep_book(run.book_path(file_name));
+        // Reading pages link the background image and an EPUB carries it: one that cannot be
+        // used fails the run before the book is read or anything is written.
+        if (options.format != OutputFormat::Pages && options.scope == RunScope::Convert) {
+            if (const auto problem = background_image_problem(style, run.folder)) {
+                throw ConversionFailure(FailureKind::CannotOpenFile,
+                                        *problem + " Nothing was written.");
+            }
+        }
         FileBytes bytes = read_whole_book_file(run.book_path(file_name));
         auto plan = convert_whole_book(run, std::move(bytes), options, file_name);
         if (!plan) return {RunOutcome::Cancelled, {}};
@@ -134,16 +161,24 @@ std::optional<WholeBookPlan> convert_whole_book(RunContext& run, FileBytes bytes
                                                 const ConversionOptions& options,
                                                 std::string_view file_name) {
     run.ui.show_progress("Reading Text File");
-    const BookLines book = split_book(std::move(bytes));
-    const HeadingLayout layout = find_headings(book.lines, options.patterns);
-    if (!take_answer(run, suggest_answer(book.lines, layout))) return std::nullopt;
+    if (!bytes.view().empty() && bytes.view().find_first_not_of('\0') == std::string_view::npos) {
+        throw ConversionFailure(FailureKind::EmptyFile,
+                                "The file holds no text: every byte of it is NUL.");
+    }
+    const BookLines book = split_book(std::move(bytes), options.encoding);
+    run.ui.show_encoding(book.encoding);
+    // Headings are found in the UTF-8 text, whatever the book's encoding.
+    const LineTable& text = book.text();
+    const HeadingLayout layout = find_headings(text, options.patterns);
+    if (!take_answer(run, suggest_answer(text, layout))) return std::nullopt;
     BusyGuard busy(run);
     run.ui.show_progress("Finished Reading Text");
-    if (book.lines.size() == 0) {
+    if (text.size() == 0) {
         throw ConversionFailure(FailureKind::EmptyFile,
                                 "The file is empty: it has no lines to convert.");
     }
-    WholeBookPlan plan = plan_whole_book(book.lines, layout, run.book.name_offset());
+    WholeBookPlan plan = plan_whole_book(text, layout, run.book.name_offset());
+    plan.encoding = book.encoding;
     if (options.scope == RunScope::DetectOnly) {
         run.ui.show_scheme(plan.scheme);
         return plan;

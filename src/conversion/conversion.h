@@ -44,6 +44,8 @@ struct ConversionOptions {
     HeadingPatterns patterns;      // whole book only: the user's own heading patterns
     PageOutput* output = nullptr;  // where the pages go; null for beside the book
     std::string book_stem;         // names the EPUB file; empty for the book file's own stem
+    // Whole book only: the book's encoding as an encoding_name(); empty to detect it.
+    std::string encoding;
 };
 
 // What a run returns: its outcome, and for a whole-book run the plan of its pages.
@@ -98,6 +100,15 @@ RunResult run_conversion(Book& book, const PageStyle& style, FrontEnd& ui, std::
 // stored body background image is forgotten, while the body tag composed from it keeps it. A
 // caller that keeps no style between runs (the command line) needs nothing.
 void forget_after_convert(PageStyle& style);
+
+// The path the style's background image `image` is read from for a book in `folder`: as given
+// when absolute, else beside the book.
+[[nodiscard]] std::string background_image_path(std::string_view image, const std::string& folder);
+// Why the style's background image cannot go with reading pages or an EPUB of a book in
+// `folder` ("The background image ... cannot be used: it is a FIFO ..."); nothing when it can
+// or when the style has none. Only the image's head is read.
+[[nodiscard]] std::optional<std::string> background_image_problem(const PageStyle& style,
+                                                                  const std::string& folder);
 
 // Reads the file into the line store, then runs detection and (for Convert) the writers.
 RunOutcome openfile(RunContext& run, std::string_view file_name, RunScope scope);

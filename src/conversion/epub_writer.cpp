@@ -1,21 +1,22 @@
 // One EPUB 3 file made from the whole-book plan: the chapter documents as XHTML, with the same
-// text rules as the reading pages, in an archive built in memory and written in one piece.
+// text rules as the reading pages, compressed into an archive in memory and written in one
+// piece.
 #include <nettle/sha1.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <deque>
-#include <fstream>
 #include <iterator>
-#include <sstream>
+#include <stdexcept>
 
+#include "conversion/cover.h"
 #include "conversion/failure.h"
 #include "conversion/reading_text.h"
 #include "conversion/renderers.h"
+#include "io/image_file.h"
+#include "io/zip_writer.h"
 #include "style/reading_css.h"
 
 namespace bookloom {
@@ -23,13 +24,9 @@ namespace {
 
 constexpr Markup kXhtml{true, ".xhtml"};
 constexpr std::string_view kFolder = "EPUB/";
-// Every entry carries one date, so the same book gives the same bytes: 2000-01-01 00:00.
-constexpr zip_uint16_t kDosTime = 0;
-constexpr zip_uint16_t kDosDate = ((2000 - 1980) << 9) | (1 << 5) | 1;
 constexpr std::string_view kModified = "2000-01-01T00:00:00Z";
-// The fastest deflate: compression is most of an EPUB's making, and text shrinks well at any
-// level.
-constexpr zip_uint32_t kLevel = 1;
+// How much of a document is gathered before it goes to the compressor.
+constexpr std::size_t kPiece = 64 * 1024;
 
 [[noreturn]] void archive_failure(std::string_view path, std::string_view why) {
     throw ConversionFailure(
@@ -37,92 +34,76 @@ constexpr zip_uint32_t kLevel = 1;
         "The book \"" + std::string(path) + "\" cannot be made: " + std::string(why) + ".");
 }
 
-// The archive, in memory until it is complete. Each page put in it is one entry; the entries
-// keep the order they were added in.
+// The archive, in memory until it is complete: each document is compressed into it as it is
+// written, so only the compressed book is held. The entries keep the order they were added in.
 class EpubArchive final : public PageOutput {
   public:
-    explicit EpubArchive(std::string path) : path_(std::move(path)) {
-        zip_error_t error;
-        zip_error_init(&error);
-        source_ = zip_source_buffer_create(nullptr, 0, 0, &error);
-        if (source_ != nullptr) archive_ = zip_open_from_source(source_, ZIP_TRUNCATE, &error);
-        if (archive_ == nullptr) {
-            const std::string why = zip_error_strerror(&error);
-            zip_error_fini(&error);
-            if (source_ != nullptr) zip_source_free(source_);
-            archive_failure(path_, why);
-        }
-        zip_error_fini(&error);
-        zip_source_keep(source_);
-    }
-    ~EpubArchive() override {
-        if (archive_ != nullptr) zip_discard(archive_);
-        if (source_ != nullptr) zip_source_free(source_);
-    }
-    EpubArchive(const EpubArchive&) = delete;
-    EpubArchive& operator=(const EpubArchive&) = delete;
+    explicit EpubArchive(std::string path) : path_(std::move(path)) {}
 
     [[nodiscard]] std::unique_ptr<PageSink> create(std::string_view name) override;
 
     // Adds one entry; `stored` keeps it uncompressed (the mimetype must be).
-    void add(std::string_view name, std::string bytes, bool stored = false) {
-        const std::string& kept = bodies_.emplace_back(std::move(bytes));
-        zip_source_t* body = zip_source_buffer(archive_, kept.data(), kept.size(), 0);
-        if (body == nullptr) fail();
-        const zip_int64_t index =
-            zip_file_add(archive_, std::string(name).c_str(), body, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(body);
-            fail();
-        }
-        const auto at = static_cast<zip_uint64_t>(index);
-        if (zip_set_file_compression(archive_, at, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                                     stored ? 0 : kLevel) != 0 ||
-            zip_file_set_dostime(archive_, at, kDosTime, kDosDate, 0) != 0) {
-            fail();
-        }
+    void add(std::string_view name, std::string_view bytes, bool stored = false) {
+        begin(name, stored);
+        write(bytes);
+        end();
+    }
+    void begin(std::string_view name, bool stored = false) {
+        guarded([&] { zip_.begin(name, stored); });
+    }
+    void write(std::string_view bytes) {
+        guarded([&] { zip_.write(bytes); });
+    }
+    void end() {
+        guarded([&] { zip_.end(); });
     }
 
     // The finished archive's bytes.
     std::string finish() {
-        if (zip_close(archive_) != 0) fail();
-        archive_ = nullptr;
-        zip_stat_t stat;
-        if (zip_source_stat(source_, &stat) != 0 || zip_source_open(source_) != 0) {
-            archive_failure(path_, "the archive cannot be read back");
-        }
-        std::string bytes(static_cast<std::size_t>(stat.size), '\0');
-        const zip_int64_t got = zip_source_read(source_, bytes.data(), stat.size);
-        zip_source_close(source_);
-        if (got < 0 || static_cast<zip_uint64_t>(got) != stat.size) {
-            archive_failure(path_, "the archive cannot be read back");
-        }
+        std::string bytes;
+        guarded([&] { bytes = zip_.finish(); });
         return bytes;
     }
 
   private:
-    [[noreturn]] void fail() { archive_failure(path_, zip_strerror(archive_)); }
+    template <typename Step>
+    void guarded(const Step& step) {
+        try {
+            step();
+        } catch (const std::runtime_error& error) {
+            archive_failure(path_, error.what());
+        }
+    }
 
     std::string path_;
-    zip_source_t* source_ = nullptr;
-    zip_t* archive_ = nullptr;
-    std::deque<std::string> bodies_;  // the entries' bytes, until the archive is written
+    ZipWriter zip_;
 };
 
-// A document of the archive; it becomes an entry when it is closed.
+// A document of the archive, compressed into its entry as it is written.
 class EntrySink final : public PageSink {
   public:
-    EntrySink(EpubArchive& archive, std::string name) : archive_(archive), name_(std::move(name)) {}
-    void line(std::initializer_list<std::string_view> pieces) override {
-        for (auto piece : pieces) text_.append(piece);
-        text_.append("\r\n");
+    EntrySink(EpubArchive& archive, std::string_view name) : archive_(archive) {
+        archive_.begin(name);
     }
-    void put(std::string_view text) override { text_.append(text); }
-    void close() override { archive_.add(name_, std::move(text_)); }
+    void line(std::initializer_list<std::string_view> pieces) override {
+        for (auto piece : pieces) put(piece);
+        put("\r\n");
+    }
+    void put(std::string_view text) override {
+        text_.append(text);
+        if (text_.size() >= kPiece) {
+            archive_.write(text_);
+            text_.clear();
+        }
+    }
+    void close() override {
+        archive_.write(text_);
+        text_.clear();
+        archive_.end();
+    }
 
   private:
     EpubArchive& archive_;
-    std::string name_;
     std::string text_;
 };
 
@@ -154,19 +135,6 @@ std::string text_uuid(std::string_view text) {
     return uuid;
 }
 
-// The media type of an image an EPUB reader must show; empty for other files.
-std::string_view image_type(std::string_view name) {
-    const std::size_t dot = name.find_last_of('.');
-    std::string ext(dot == std::string_view::npos ? "" : name.substr(dot + 1));
-    for (auto& c : ext) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-    if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
-    if (ext == "png") return "image/png";
-    if (ext == "gif") return "image/gif";
-    if (ext == "svg") return "image/svg+xml";
-    if (ext == "webp") return "image/webp";
-    return {};
-}
-
 // An entry name that every reader accepts.
 std::string safe_name(std::string_view path) {
     const std::size_t slash = path.find_last_of('/');
@@ -177,19 +145,6 @@ std::string safe_name(std::string_view path) {
         if (!plain) c = '_';
     }
     return name;
-}
-
-std::string read_image(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    if (in) bytes << in.rdbuf();
-    if (!in || in.bad()) {
-        const std::string why = errno != 0 ? std::strerror(errno) : "it cannot be read";
-        throw ConversionFailure(FailureKind::CannotOpenFile, "The background image \"" + path +
-                                                                 "\" cannot be read: " + why +
-                                                                 "; no book was written.");
-    }
-    return bytes.str();
 }
 
 struct EpubWriter {
@@ -206,11 +161,11 @@ struct EpubWriter {
         : run(run_), book(book_), plan(plan_), text(book_, plan_), archive(archive_) {}
 
     [[nodiscard]] std::string language() const {
-        return text.facts().language.empty() ? "und" : text.facts().language;
+        return text.facts().language.empty() ? "und" : escaped(text.facts().language);
     }
 
     void head(PageSink& page, std::string_view title) const {
-        const std::string& language = text.facts().language;
+        const std::string language = escaped(text.facts().language);
         page.line("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
         page.line("<!DOCTYPE html>");
         std::string open =
@@ -258,6 +213,21 @@ struct EpubWriter {
             opf += "<dc:creator>" + escaped(facts.author) + "</dc:creator>\r\n";
         opf += "<dc:language>" + language() + "</dc:language>\r\n";
         opf += "<meta property=\"dcterms:modified\">" + std::string(kModified) + "</meta>\r\n";
+        opf += "<meta name=\"cover\" content=\"cover\"/>\r\n";
+        // What accessibility checkers and shops read: all of the book is text, in reading
+        // order, with headings and a contents list; the cover repeats the title and author.
+        opf +=
+            "<meta property=\"schema:accessMode\">textual</meta>\r\n"
+            "<meta property=\"schema:accessMode\">visual</meta>\r\n"
+            "<meta property=\"schema:accessModeSufficient\">textual</meta>\r\n"
+            "<meta property=\"schema:accessibilityFeature\">structuralNavigation</meta>\r\n"
+            "<meta property=\"schema:accessibilityFeature\">tableOfContents</meta>\r\n"
+            "<meta property=\"schema:accessibilityFeature\">readingOrder</meta>\r\n"
+            "<meta property=\"schema:accessibilityHazard\">none</meta>\r\n"
+            "<meta property=\"schema:accessibilitySummary\">The whole text of the book in "
+            "reading order, each chapter under its own heading, with a contents list; the cover "
+            "image shows only the title and author, which the title page gives as text."
+            "</meta>\r\n";
         opf += "</metadata>\r\n<manifest>\r\n";
         opf +=
             "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" "
@@ -266,9 +236,12 @@ struct EpubWriter {
             "<item id=\"title-page\" href=\"title.xhtml\" "
             "media-type=\"application/xhtml+xml\"/>\r\n";
         opf += "<item id=\"style\" href=\"bookloom.css\" media-type=\"text/css\"/>\r\n";
+        opf +=
+            "<item id=\"cover\" href=\"cover.svg\" media-type=\"image/svg+xml\" "
+            "properties=\"cover-image\"/>\r\n";
         if (!image.empty()) {
             opf += "<item id=\"background\" href=\"" + image + "\" media-type=\"" +
-                   std::string(image_type(image)) + "\"/>\r\n";
+                   std::string(image_media_type(image)) + "\"/>\r\n";
         }
         for (const auto& entry : plan.pages) {
             opf += "<item id=\"" + entry.page + "\" href=\"" + entry.page +
@@ -299,7 +272,7 @@ struct EpubWriter {
         const auto created = archive.create("nav.xhtml");
         PageSink& page = *created;
         head(page, "Contents");
-        page.line("<nav epub:type=\"toc\" id=\"toc\" class=\"contents\">");
+        page.line("<nav epub:type=\"toc\" role=\"doc-toc\" id=\"toc\" class=\"contents\">");
         page.line("<h1>Contents</h1>");
         text.write_contents_list(page, ".xhtml");
         page.line("</nav>");
@@ -329,7 +302,9 @@ struct EpubWriter {
         const std::string_view kind = entry.kind == PageKind::FrontMatter  ? "frontmatter"
                                       : entry.kind == PageKind::BackMatter ? "backmatter"
                                                                            : "chapter";
-        page.line({"<section epub:type=\"", kind, "\">"});
+        // Checkers want the ARIA role that matches a chapter's epub:type; the others have none.
+        page.line({"<section epub:type=\"", kind,
+                   entry.kind == PageKind::Chapter ? "\" role=\"doc-chapter\">" : "\">"});
         step = 6;
         text.write_page(page, k, kXhtml);
         page.line("</section>");
@@ -340,14 +315,22 @@ struct EpubWriter {
     void write_all() {
         write_fixed_entries();
         const std::string& name = background_picture(run.style);
-        if (!name.empty() && !image_type(name).empty()) {
-            const std::string path = name.starts_with('/') ? name : run.book_path(name);
+        if (!name.empty()) {
             image = "images/" + safe_name(name);
-            archive.add(std::string(kFolder) + image, read_image(path));
+            const std::string path = background_image_path(name, run.folder);
+            auto read = read_image_file(path);
+            if (!read) {
+                throw ConversionFailure(FailureKind::CannotOpenFile,
+                                        "The background image \"" + path + "\" cannot be read: " +
+                                            read.error().reason + "; no book was written.");
+            }
+            archive.add(std::string(kFolder) + image, std::move(read->bytes));
         }
         const auto sheet = archive.create("bookloom.css");
         sheet->put(reading_css(run.style, image));
         sheet->close();
+        archive.add(std::string(kFolder) + "cover.svg",
+                    cover_svg(text.facts().title, text.facts().author));
         write_package();
         write_title_page();
         write_navigation();
@@ -359,7 +342,15 @@ struct EpubWriter {
 
 }  // namespace
 
-std::string read_background_image(const std::string& path) { return read_image(path); }
+std::string read_background_image(const std::string& path) {
+    auto read = read_image_file(path);
+    if (!read) {
+        throw ConversionFailure(
+            FailureKind::CannotOpenFile,
+            "The background image \"" + path + "\" cannot be read: " + read.error().reason + ".");
+    }
+    return std::move(read->bytes);
+}
 std::string picture_entry_name(std::string_view path) { return safe_name(path); }
 
 void render_epub(RunContext& run, const BookLines& book, const WholeBookPlan& plan,

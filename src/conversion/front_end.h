@@ -6,6 +6,7 @@
 namespace bookloom {
 
 class ConversionFailure;
+struct BookEncoding;
 
 // What a classic run left out of its pages.
 struct LeftOut {
@@ -55,6 +56,9 @@ class FrontEnd {
     // After a whole-book run: the heading scheme found, one line per level (see
     // describe_scheme). Front ends that do not show it need not implement it.
     virtual void show_scheme(std::string_view /*scheme*/) {}
+    // Once a whole-book run has read its book: the encoding it is read in (say when detection is
+    // unsure, or bytes were replaced). Front ends that do not show it need not implement it.
+    virtual void show_encoding(const BookEncoding& /*encoding*/) {}
 };
 
 }  // namespace bookloom

@@ -1,6 +1,7 @@
 #include "conversion/heading_words.h"
 
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "io/utf8.h"
@@ -293,10 +294,23 @@ int chinese_number(std::string_view utf8) {
     return static_cast<int>(value);
 }
 
+// Languages as they name themselves, for `Language:` lines written in the book's own language.
+constexpr std::pair<std::string_view, std::string_view> kNativeNames[] = {
+    {"Deutsch", "de"},  {"Français", "fr"},  {"Español", "es"},    {"Castellano", "es"},
+    {"Italiano", "it"}, {"Português", "pt"}, {"Nederlands", "nl"}, {"Polski", "pl"},
+    {"Svenska", "sv"},  {"Dansk", "da"},     {"Norsk", "no"},      {"Suomi", "fi"},
+    {"Русский", "ru"},  {"中文", "zh"},      {"汉语", "zh"},       {"漢語", "zh"},
+    {"日本語", "ja"},   {"Ελληνικά", "el"},  {"Magyar", "hu"},     {"Latina", "la"},
+    {"Čeština", "cs"},  {"Català", "ca"},    {"Cymraeg", "cy"},
+};
+
 std::string_view language_code(std::string_view name) {
     const std::string folded = fold(name);
     for (const auto& lang : kLanguages) {
         if (folded == fold(lang.name) || folded == fold(lang.code)) return lang.code;
+    }
+    for (const auto& [native, code] : kNativeNames) {
+        if (folded == fold(native)) return code;
     }
     return {};
 }

@@ -69,6 +69,10 @@ OutputFolder& FolderOutput::opened(const std::string& page) {
                                     "locked against other conversions: " +
                                     problem->reason + ".");
     }
+    if (!result->unlocked_reason.empty() && waiting_) {
+        waiting_("The folder \"" + folder + "\" cannot be locked against other conversions (" +
+                 result->unlocked_reason + "): converting without the lock");
+    }
     opened_ = std::make_unique<OutputFolder>(std::move(*result));
     if (book_) opened_->keep(*book_, std::string(kBookAtPageName));
     return *opened_;

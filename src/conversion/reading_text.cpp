@@ -1,15 +1,17 @@
 #include "conversion/reading_text.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "conversion/failure.h"
+#include "conversion/typography.h"
+#include "io/language_tag.h"
 #include "io/text.h"
 
 namespace bookloom {
@@ -19,6 +21,11 @@ namespace {
 constexpr std::size_t kFactLines = 400;
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
+// The pieces a long paragraph is written in.
+constexpr std::size_t kPiece = 64 * 1024;
+// The longest title taken from a book's first line, when it has no `Title:` line: a book of one
+// long line would otherwise carry it whole into every document's head.
+constexpr std::size_t kLongestTitle = 4096;
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
@@ -78,6 +85,24 @@ bool is_start_marker(std::string_view t) {
     return t.size() >= 8 && equal_nocase(t.substr(0, 8), "START OF");
 }
 
+// The length of the character at text[n] when it is one XML 1.0 forbids or pages must not hold:
+// a noncharacter (U+FDD0-U+FDEF, U+FFFE and U+FFFF of every plane) or a surrogate, which
+// windows-1252 text or a careless encoder may leave; 0 for any other.
+std::size_t forbidden_in_xml(std::string_view text, std::size_t n) {
+    const auto at = [&](std::size_t k) {
+        return n + k < text.size() ? static_cast<unsigned char>(text[n + k]) : 0u;
+    };
+    const unsigned c = at(0);
+    if (c == 0xEF && at(1) == 0xB7 && at(2) >= 0x90 && at(2) <= 0xAF) return 3;
+    if (c == 0xEF && at(1) == 0xBF && (at(2) == 0xBE || at(2) == 0xBF)) return 3;
+    if (c == 0xED && at(1) >= 0xA0 && at(1) <= 0xBF && at(2) >= 0x80 && at(2) <= 0xBF) return 3;
+    if (c >= 0xF0 && c <= 0xF4 && (at(1) & 0x0F) == 0x0F && at(1) >= 0x80 && at(2) == 0xBF &&
+        (at(3) == 0xBE || at(3) == 0xBF)) {
+        return 4;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::string script_language_tag(std::string_view text) {
@@ -104,34 +129,6 @@ std::string script_language_tag(std::string_view text) {
     return kana * 10 > han ? "ja" : "zh";
 }
 
-std::string to_utf8(std::string_view bytes, bool utf8) {
-    if (utf8) return std::string(bytes);
-    const iconv_t cd = ::iconv_open("UTF-8", "WINDOWS-1252");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        throw ConversionFailure(FailureKind::CannotOpenFile,
-                                "The windows-1252 text cannot be read: this system has no "
-                                "converter for it.");
-    }
-    std::string out(bytes.size() * 3 + 16, '\0');
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t in_left = bytes.size();
-    char* put = out.data();
-    std::size_t out_left = out.size();
-    while (in_left > 0) {
-        if (::iconv(cd, &in, &in_left, &put, &out_left) != static_cast<std::size_t>(-1)) break;
-        if (errno != EILSEQ && errno != EINVAL) break;
-        // The five bytes windows-1252 leaves undefined stand for no character.
-        std::copy(kReplacement.begin(), kReplacement.end(), put);
-        put += kReplacement.size();
-        out_left -= kReplacement.size();
-        ++in;
-        --in_left;
-    }
-    ::iconv_close(cd);
-    out.resize(static_cast<std::size_t>(put - out.data()));
-    return out;
-}
-
 void append_escaped(std::string& out, std::string_view text) {
     std::size_t plain = 0;
     const auto flush = [&](std::size_t to) { out.append(text.substr(plain, to - plain)); };
@@ -152,6 +149,9 @@ void append_escaped(std::string& out, std::string_view text) {
                    static_cast<unsigned char>(text[n + 1]) >= 0x80) {
             with = kReplacement;  // a C1 control character
             width = 2;
+        } else if (const std::size_t length = forbidden_in_xml(text, n); length > 0) {
+            with = kReplacement;
+            width = length;
         } else {
             continue;
         }
@@ -171,47 +171,47 @@ std::string escaped(std::string_view text) {
 
 PlanText::PlanText(const BookLines& book, const WholeBookPlan& plan) : book_(book), plan_(plan) {
     const std::size_t count = book.lines.size();
-    lines_.reserve(count);
-    if (book.utf8) {
-        for (std::size_t i = 0; i < count; ++i) lines_.push_back(book.lines[i]);
-    } else {
-        // Line ends are ASCII, so the transcoded text splits into the same lines.
-        std::string_view all = book.bytes.view();
-        if (all.starts_with("\xEF\xBB\xBF")) all.remove_prefix(3);
-        transcoded_ = to_utf8(all, false);
-        const LineTable transcoded_lines(transcoded_);
-        lines_.assign(transcoded_lines.begin(), transcoded_lines.end());
-        lines_.resize(count);
-    }
+    // The UTF-8 text has the lines of the book one for one.
+    lines_ = &book.text();
+    line_count_ = std::min(count, lines_->size());
 
     std::int64_t chars = 0;
     for (std::size_t i = 0; i < count; ++i)
         chars += static_cast<std::int64_t>(book.lines[i].size());
     if (count > 0) break_width_ = static_cast<double>(chars) / static_cast<double>(count) - 10;
 
-    for (std::size_t i = 0; i < lines_.size() && i < kFactLines; ++i) {
-        if (facts_.title.empty()) facts_.title = after_label(lines_[i], "Title:");
-        if (facts_.author.empty()) facts_.author = after_label(lines_[i], "Author:");
+    for (std::size_t i = 0; i < line_count_ && i < kFactLines; ++i) {
+        if (facts_.title.empty()) facts_.title = after_label(line(i), "Title:");
+        if (facts_.author.empty()) facts_.author = after_label(line(i), "Author:");
     }
     if (facts_.title.empty()) {
-        for (const auto line : lines_) {
-            facts_.title = trim_blanks(line);
-            if (!facts_.title.empty()) break;
+        for (std::size_t i = 0; i < line_count_ && facts_.title.empty(); ++i) {
+            std::string_view title = trim_blanks(line(i));
+            if (title.size() > kLongestTitle) {
+                std::size_t cut = kLongestTitle;
+                while (cut > 0 && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80) --cut;
+                title = title.substr(0, cut);
+            }
+            facts_.title = title;
         }
     }
-    for (std::size_t i = 0; facts_.author.empty() && i < lines_.size() && i < 10; ++i) {
-        const std::string_view by = after_label(lines_[i], "by ");
+    for (std::size_t i = 0; facts_.author.empty() && i < line_count_ && i < 10; ++i) {
+        const std::string_view by = after_label(line(i), "by ");
         if (!by.empty()) facts_.author = by;
     }
     facts_.language = plan.language;
+    // A tag as the book wrote it may be malformed ("en-"), which no page or package may carry.
+    if (!is_well_formed_language_tag(facts_.language)) facts_.language.clear();
     // Chinese and Japanese books seldom name their language or head chapters in words.
     if (facts_.language.empty()) facts_.language = script_language_tag(utf8_text());
+    facts_.title = typeset_text(facts_.title, quote_style(facts_.language));
+    facts_.author = typeset_text(facts_.author, quote_style(facts_.language));
     // An e-text's header and closing licence are English whatever the book's language.
     if (!facts_.language.empty() && facts_.language != "en" &&
         !facts_.language.starts_with("en-")) {
         english_etext_ = true;
-        for (std::size_t i = 0; i < lines_.size() && i < kFactLines; ++i) {
-            if (is_start_marker(trim_blanks(lines_[i]))) {
+        for (std::size_t i = 0; i < line_count_ && i < kFactLines; ++i) {
+            if (is_start_marker(trim_blanks(line(i)))) {
                 start_marker_ = i;
                 break;
             }
@@ -234,23 +234,51 @@ PlanText::PlanText(const BookLines& book, const WholeBookPlan& plan) : book_(boo
             if (pages.empty() || pages.back() != k) pages.push_back(k);
         }
     }
+    // The marks that link to a note, so that a note can link back to its first one.
+    for (std::size_t k = 0; k < plan.pages.size() && !notes_.empty(); ++k) {
+        const ChapterRecord& entry = plan.pages[k];
+        for (std::size_t i = entry.first; i < entry.end && i < count; ++i) {
+            if (above_text(entry, i)) continue;
+            const std::string_view t = trim_spaces(book.lines[i]);
+            const bool starts_block = i == entry.first || above_text(entry, i - 1) ||
+                                      trim_spaces(book.lines[i - 1]).empty();
+            for (std::size_t at = t.find('['); at != std::string_view::npos;
+                 at = t.find('[', at + 1)) {
+                if (starts_block && at == 0) continue;
+                const int number = note_mark(t, at).first;
+                const auto note = notes_.find(number);
+                if (number == 0 || note == notes_.end() || note->second.back() < k) continue;
+                auto& pages = references_[number];
+                if (pages.empty() || pages.back() != k) pages.push_back(k);
+            }
+        }
+    }
 }
 
-std::string_view PlanText::utf8_text() const {
-    if (!book_.utf8) return transcoded_;
-    std::string_view all = book_.bytes.view();
-    if (all.starts_with("\xEF\xBB\xBF")) all.remove_prefix(3);
-    return all;
+std::string PlanText::backlink_target(std::size_t k, int number, const Markup& markup) const {
+    const auto refs = references_.find(number);
+    const auto notes = notes_.find(number);
+    if (refs == references_.end() || notes == notes_.end()) return {};
+    // The marks that link here are those after the note's previous page and up to this one.
+    const auto here = std::lower_bound(notes->second.begin(), notes->second.end(), k);
+    const std::size_t after = here == notes->second.begin() ? 0 : *std::prev(here) + 1;
+    const auto first = std::lower_bound(refs->second.begin(), refs->second.end(), after);
+    if (first == refs->second.end() || *first > k) return {};
+    const std::string anchor = "#ref-" + std::to_string(number);
+    if (*first == k) return anchor;
+    return plan_.pages[*first].page + std::string(markup.page_suffix) + anchor;
 }
 
-std::string PlanText::utf8(std::string_view original) const {
-    return to_utf8(original, book_.utf8);
+std::string_view PlanText::utf8_text() const { return book_.text().text(); }
+
+std::string PlanText::typeset(std::string_view text) const {
+    return typeset_text(text, quote_style(facts_.language));
 }
 
 std::string PlanText::page_title(std::size_t k) const {
     const ChapterRecord& entry = plan_.pages[k];
-    std::string title = utf8(entry.heading);
-    if (!entry.name.empty()) title.append(" ").append(utf8(entry.name));
+    std::string title = typeset(entry.heading);
+    if (!entry.name.empty()) title.append(" ").append(typeset(entry.name));
     return title;
 }
 
@@ -273,19 +301,22 @@ struct PlanText::Block {
 void PlanText::write_page(PageSink& page, std::size_t k, const Markup& markup) const {
     const ChapterRecord& entry = plan_.pages[k];
     for (const std::size_t part : entry.part_lines) {
-        page.line({"<p class=\"part\">", escaped(trim_blanks(lines_[part])), "</p>"});
+        page.line({"<p class=\"part\">",
+                   escaped(typeset_text(trim_blanks(line(part)), quote_style(facts_.language))),
+                   "</p>"});
     }
     if (entry.name.empty()) {
-        page.line({"<h1>", escaped(utf8(entry.heading)), "</h1>"});
+        page.line({"<h1>", escaped(typeset(entry.heading)), "</h1>"});
     } else {
-        page.line({"<h1><span class=\"number\">", escaped(utf8(entry.heading)),
-                   "</span> <span class=\"name\">", escaped(utf8(entry.name)), "</span></h1>"});
+        page.line({"<h1><span class=\"number\">", escaped(typeset(entry.heading)),
+                   "</span> <span class=\"name\">", escaped(typeset(entry.name)), "</span></h1>"});
     }
 
     const auto skipped = [&](std::size_t i) { return above_text(entry, i); };
     std::map<int, bool> note_ids;
+    std::set<int> ref_ids;  // the notes whose first mark on this page has its id
     std::size_t i = entry.first;
-    const std::size_t end = std::min(entry.end, lines_.size());
+    const std::size_t end = std::min(entry.end, line_count_);
     // The lines [first, english_end) are the e-text's own English header or licence.
     std::size_t english_end = entry.first;
     if (english_etext_ && entry.kind == PageKind::BackMatter) english_end = end;
@@ -297,6 +328,8 @@ void PlanText::write_page(PageSink& page, std::size_t k, const Markup& markup) c
         markup.xhtml ? "<div lang=\"en\" xml:lang=\"en\">" : "<div lang=\"en\">";
     bool in_english = english_end > entry.first;
     if (in_english) page.line(english_div);
+    const QuoteStyle quotes = quote_style(facts_.language);
+    const QuoteStyle english = quote_style("en");
     while (i < end) {
         if (in_english && i >= english_end) {
             page.line("</div>");
@@ -311,28 +344,33 @@ void PlanText::write_page(PageSink& page, std::size_t k, const Markup& markup) c
                !trim_spaces(book_.lines[block.end]).empty()) {
             ++block.end;
         }
-        write_block(page, k, block, markup, note_ids);
+        write_block(page, k, block, markup, in_english ? english : quotes, note_ids, ref_ids);
         i = block.end;
     }
     if (in_english) page.line("</div>");
 }
 
 void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, const Markup& markup,
-                           std::map<int, bool>& note_ids) const {
-    const std::string_view first = trim_spaces(lines_[block.first]);
-    const std::string_view last = trim_spaces(lines_[block.end - 1]);
+                           const QuoteStyle& quotes, std::map<int, bool>& note_ids,
+                           std::set<int>& ref_ids) const {
+    const std::string_view first = trim_spaces(line(block.first));
+    const std::string_view last = trim_spaces(line(block.end - 1));
     const std::string_view close = markup.xhtml ? "/>" : ">";
 
     if (block.end - block.first == 1 && is_scene_break(first)) {
         page.line({"<hr class=\"scene\"", close});
         return;
     }
-    if (first.size() >= 13 && equal_nocase(first.substr(0, 13), "[Illustration") &&
-        last.ends_with(']')) {
+    // "[Illustration]", "[Illustration: caption]"; "[Illustrations by ...]" is a line of text.
+    const bool illustration = first.size() >= 13 &&
+                              equal_nocase(first.substr(0, 13), "[Illustration") &&
+                              (first.size() == 13 || std::string_view(":] \t.").find(first[13]) !=
+                                                         std::string_view::npos);
+    if (illustration && last.ends_with(']')) {
         std::string caption;
         for (std::size_t i = block.first; i < block.end; ++i) {
             if (!caption.empty()) caption += ' ';
-            caption += trim_spaces(lines_[i]);
+            caption += trim_spaces(line(i));
         }
         std::string_view inner = std::string_view(caption).substr(13);
         inner.remove_suffix(1);
@@ -348,7 +386,7 @@ void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, co
     std::vector<Underscore> emphasis;
     std::optional<Underscore> open;
     for (std::size_t i = block.first; i < block.end; ++i) {
-        const std::string_view t = trim_spaces(lines_[i]);
+        const std::string_view t = trim_spaces(line(i));
         for (std::size_t at = t.find('_'); at != std::string_view::npos; at = t.find('_', at + 1)) {
             const bool after_word = at > 0 && is_word_byte(t[at - 1]);
             const bool before_word = at + 1 < t.size() && is_word_byte(t[at + 1]);
@@ -367,20 +405,56 @@ void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, co
     std::string text = "<p";
     const auto [label, label_end] = note_mark(first, 0);
     if (label != 0) {
-        text += " class=\"note\"";
+        text += markup.xhtml ? " class=\"note\" epub:type=\"footnote\" role=\"doc-footnote\""
+                             : " class=\"note\"";
         if (note_ids.emplace(label, true).second) {
             text += " id=\"note-" + std::to_string(label) + "\"";
         }
     }
     text += '>';
     std::size_t next_emphasis = 0;
+    Typesetter typesetter(quotes);
+    // A line of any length is handed to the page in pieces, never held whole with its markup.
+    const auto append_piecewise = [&](std::string_view piece) {
+        while (!piece.empty()) {
+            std::size_t take = std::min(piece.size(), kPiece);
+            // At a character's start, so that no character is cut in two.
+            while (take > 0 && take < piece.size() &&
+                   (static_cast<unsigned char>(piece[take]) & 0xC0) == 0x80) {
+                --take;
+            }
+            if (take == 0) take = std::min(piece.size(), kPiece);
+            append_escaped(text, piece.substr(0, take));
+            piece.remove_prefix(take);
+            if (text.size() >= kPiece) {
+                page.put(text);
+                text.clear();
+            }
+        }
+    };
     for (std::size_t i = block.first; i < block.end; ++i) {
-        const std::string_view line = lines_[i];
-        const std::string_view t = trim_spaces(line);
-        for (std::size_t n = leading_spaces(line); n > 0; --n) text.append(kNoBreakSpace);
+        const std::string_view whole = line(i);
+        const std::string_view t = trim_spaces(whole);
+        for (std::size_t n = leading_spaces(whole); n > 0; --n) {
+            text.append(kNoBreakSpace);
+            if (text.size() >= kPiece) {
+                page.put(text);
+                text.clear();
+            }
+        }
         std::size_t plain = 0;
+        // Typeset in pieces too, each read with the whole line around it.
         const auto flush = [&](std::size_t to) {
-            append_escaped(text, t.substr(plain, to - plain));
+            for (std::size_t from = plain; from < to;) {
+                std::size_t take = std::min(to - from, kPiece);
+                while (take > 0 && from + take < to &&
+                       (static_cast<unsigned char>(t[from + take]) & 0xC0) == 0x80) {
+                    --take;
+                }
+                if (take == 0) take = std::min(to - from, kPiece);
+                append_piecewise(typesetter.typeset(t, from, from + take));
+                from += take;
+            }
         };
         for (std::size_t at = 0; at < t.size(); ++at) {
             if (t[at] == '_' && next_emphasis < emphasis.size() &&
@@ -389,13 +463,27 @@ void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, co
                 text += next_emphasis % 2 == 0 ? "<em>" : "</em>";
                 ++next_emphasis;
                 plain = at + 1;
-            } else if (t[at] == '[' && !(i == block.first && at == 0)) {
+            } else if (t[at] == '[' && i == block.first && at == 0) {
+                // A note's own mark leads back to the first mark that links to it.
+                if (label == 0) continue;
+                const std::string back = backlink_target(k, label, markup);
+                if (back.empty()) continue;
+                text += "<a class=\"backlink\" href=\"" + back + "\" role=\"doc-backlink\">";
+                append_escaped(text, t.substr(0, label_end));
+                text += "</a>";
+                plain = label_end;
+                at = label_end - 1;
+            } else if (t[at] == '[') {
                 const auto [number, end] = note_mark(t, at);
                 if (number == 0) continue;
                 const std::string target = note_target(k, number, markup);
                 if (target.empty()) continue;
                 flush(at);
-                text += "<a class=\"noteref\" href=\"" + target + "\">";
+                text += "<a class=\"noteref\" href=\"" + target + "\"";
+                if (ref_ids.insert(number).second)
+                    text += " id=\"ref-" + std::to_string(number) + "\"";
+                text += markup.xhtml ? " epub:type=\"noteref\" role=\"doc-noteref\">"
+                                     : " role=\"doc-noteref\">";
                 append_escaped(text, t.substr(at, end - at));
                 text += "</a>";
                 plain = end;
@@ -429,7 +517,8 @@ void PlanText::write_contents_list(PageSink& page, std::string_view extension) c
         for (; open.size() > same; open.pop_back()) page.line("</ol></li>");
         for (; open.size() < chain.size(); open.push_back(chain[open.size()])) {
             const PageGroup& group = plan_.groups[static_cast<std::size_t>(chain[open.size()])];
-            page.line({"<li><span class=\"part-title\">", escaped(utf8(group.title)), "</span>"});
+            page.line(
+                {"<li><span class=\"part-title\">", escaped(typeset(group.title)), "</span>"});
             page.line("<ol>");
         }
         page.line(

@@ -3,19 +3,23 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "conversion/page_sink.h"
+#include "conversion/typography.h"
 #include "conversion/whole_book.h"
+#include "io/line_table.h"
 
 namespace bookloom {
 
 // The text rules that reading pages and EPUB documents share, so both show a book the same way:
 // paragraphs from blank-line blocks, the classic short-line rule for kept breaks, leading blanks
 // as indentation, _word_ as emphasis, illustrations as figures, a lone line of stars as a scene
-// break, [12] footnote marks linked to their notes. The text is UTF-8 and escaped.
+// break, [12] footnote marks linked to their notes, typewriter quotes and dashes typeset in the
+// book's language. The text is UTF-8 and escaped.
 
 // How the two formats differ in their markup.
 struct Markup {
@@ -36,9 +40,6 @@ struct BookFacts {
 // line to be told; empty for any other.
 [[nodiscard]] std::string script_language_tag(std::string_view text);
 
-// Text as UTF-8: valid UTF-8 stays as it is, anything else is read as windows-1252.
-[[nodiscard]] std::string to_utf8(std::string_view bytes, bool utf8);
-
 // Appends text with <, > and & escaped; control characters, which no page or XML document may
 // hold, show as U+FFFD.
 void append_escaped(std::string& out, std::string_view text);
@@ -52,9 +53,10 @@ class PlanText {
     [[nodiscard]] const BookFacts& facts() const { return facts_; }
     // The book's whole text in UTF-8 (without a byte-order mark).
     [[nodiscard]] std::string_view utf8_text() const;
-    // A text of the plan (heading, name, part title) in UTF-8, not escaped.
-    [[nodiscard]] std::string utf8(std::string_view original) const;
-    // The title of page k: its heading and name.
+    // A text of the plan (heading, name, part title; UTF-8) with its quotes and dashes typeset,
+    // not escaped.
+    [[nodiscard]] std::string typeset(std::string_view text) const;
+    // The title of page k: its heading and name, typeset.
     [[nodiscard]] std::string page_title(std::size_t k) const;
     // The contents as nested lists, parts (and their volumes) around their pages, each page
     // linked as its name plus `extension`.
@@ -65,16 +67,25 @@ class PlanText {
   private:
     struct Block;
     void write_block(PageSink& page, std::size_t k, const Block& block, const Markup& markup,
-                     std::map<int, bool>& note_ids) const;
+                     const QuoteStyle& quotes, std::map<int, bool>& note_ids,
+                     std::set<int>& ref_ids) const;
     [[nodiscard]] std::string note_target(std::size_t k, int number, const Markup& markup) const;
+    // Where note `number` given on page k links back to: its first mark; empty when none.
+    [[nodiscard]] std::string backlink_target(std::size_t k, int number,
+                                              const Markup& markup) const;
 
     const BookLines& book_;
     const WholeBookPlan& plan_;
-    std::string transcoded_;               // the whole text, when the book is not UTF-8
-    std::vector<std::string_view> lines_;  // the lines in UTF-8, as the book's lines
+    // The lines in UTF-8, as the book's lines. Read through the book's table, as the pages
+    // renderer does: a copy of every line's place would cost more than a book made only of line
+    // ends.
+    const LineTable* lines_ = nullptr;
+    std::size_t line_count_ = 0;
+    [[nodiscard]] std::string_view line(std::size_t i) const { return (*lines_)[i]; }
     double break_width_ = 0;
     BookFacts facts_;
-    std::map<int, std::vector<std::size_t>> notes_;  // note number -> pages that give it
+    std::map<int, std::vector<std::size_t>> notes_;       // note number -> pages that give it
+    std::map<int, std::vector<std::size_t>> references_;  // note number -> pages linking to it
     bool english_etext_ = false;  // a book not in English, with an e-text's English around it
     std::optional<std::size_t> start_marker_;  // the line that ends the e-text's header
 };

@@ -41,13 +41,14 @@ struct ReadingWriter {
         page.line("<body>");
     }
 
-    // Previous, contents and next, under the text.
-    static void links(PageSink& page, std::string_view prev, std::string_view next) {
+    // Previous, contents (but on the contents page itself) and next, under the text.
+    static void links(PageSink& page, std::string_view prev, std::string_view next,
+                      bool on_contents = false) {
         page.line("<nav class=\"pages\" aria-label=\"Pages\">");
         page.line("<ul>");
         if (!prev.empty())
             page.line({"<li><a rel=\"prev\" href=\"", prev, ".html\">Previous</a></li>"});
-        page.line({"<li><a href=\"", kContentsPage, "\">Contents</a></li>"});
+        if (!on_contents) page.line({"<li><a href=\"", kContentsPage, "\">Contents</a></li>"});
         if (!next.empty())
             page.line({"<li><a rel=\"next\" href=\"", next, ".html\">Next</a></li>"});
         page.line("</ul>");
@@ -88,7 +89,7 @@ struct ReadingWriter {
         text.write_contents_list(page, ".html");
         page.line("</nav>");
         page.line("</main>");
-        links(page, "", first);
+        links(page, "", first, true);
         page.line("</body>");
         page.line("</html>");
         page.close();

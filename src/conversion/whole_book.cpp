@@ -419,13 +419,34 @@ HeadingLayout layout_from(const LineTable& lines, std::vector<Candidate> found,
 
 }  // namespace
 
-BookLines split_book(FileBytes bytes) {
+BookLines split_book(FileBytes bytes, std::string_view encoding) {
     BookLines book;
     book.bytes = std::move(bytes);
     std::string_view all = book.bytes.view();
-    if (all.starts_with("\xEF\xBB\xBF")) all.remove_prefix(3);
-    book.lines = LineTable(all);
-    book.utf8 = book.lines.utf8();
+    // A UTF-8 book pays for its validity check only: the line table makes it in its pass.
+    const std::size_t utf8_mark = all.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    book.lines = LineTable(all.substr(utf8_mark));
+    DecodedText text = decode_text(all, encoding, book.lines.utf8());
+    book.encoding = std::move(text.encoding);
+    if (text.unchanged) {
+        // The mark of a UTF-8 book given as another encoding's name is gone all the same.
+        if (text.byte_order_mark != utf8_mark) {
+            book.lines = LineTable(all.substr(text.byte_order_mark));
+        }
+        book.utf8 = true;
+        return book;
+    }
+    book.decoded_ = std::make_unique<std::string>(std::move(text.text));
+    book.decoded_lines_ = LineTable(*book.decoded_);
+    if (!text.same_lines || book.decoded_lines_.size() != book.lines.size()) {
+        // Pages in UTF-16 would help nobody: they carry the decoded text, in UTF-8.
+        book.lines = std::move(book.decoded_lines_);
+        book.decoded_lines_ = LineTable();
+        book.utf8 = true;
+        return book;
+    }
+    book.separate_ = true;
+    book.utf8 = false;
     return book;
 }
 
@@ -543,7 +564,7 @@ WholeBookPlan plan_whole_book(const LineTable& lines, const HeadingLayout& layou
             const bool is_volume = marks[k].level == 2;
             // Page names count the parts; a volume's own page opens its first part.
             if (!is_volume) ++book;
-            plan.groups.push_back({heading, is_volume ? -1 : volume, marks[k].level});
+            plan.groups.push_back({heading, is_volume ? -1 : volume, marks[k].level, line});
             if (is_volume) volume = static_cast<int>(plan.groups.size()) - 1;
             // A part with no text of its own, or only a few stray lines, heads the page of its
             // first chapter.

@@ -2,28 +2,49 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "conversion/headings.h"
 #include "conversion/line_reader.h"
+#include "io/encoding.h"
 #include "io/line_table.h"
 
 namespace bookloom {
 
 // A book file split into lines, with nothing left out: CR LF or a lone LF ends a line, and a
-// UTF-8 byte-order mark at the start is not part of the first line.
+// byte order mark at the start is not part of the first line. The text is decoded once from the
+// book's encoding into UTF-8; where that changes the bytes, the book keeps both.
 struct BookLines {
     FileBytes bytes;
-    LineTable lines;   // 0-based, pointing into bytes
-    bool utf8 = true;  // the bytes are valid UTF-8
+    BookEncoding encoding;
+    // The lines as whole-book pages write them: the book's own bytes, or for a book whose lines
+    // are not its bytes' lines (UTF-16, UTF-32) the decoded text. 0-based.
+    LineTable lines;
+    bool utf8 = true;  // `lines` is UTF-8 text
 
+    // The same lines in UTF-8, as headings are found and reading pages written.
+    [[nodiscard]] const LineTable& text() const { return separate_ ? decoded_lines_ : lines; }
+    // Whether the pages' lines are the UTF-8 text (a UTF-8, UTF-16 or UTF-32 book).
+    [[nodiscard]] bool lines_are_text() const { return !separate_; }
     // The character set the pages declare.
-    [[nodiscard]] std::string_view charset() const { return utf8 ? "UTF-8" : "windows-1252"; }
+    [[nodiscard]] std::string_view charset() const {
+        return utf8 ? std::string_view("UTF-8") : std::string_view(encoding.name);
+    }
+
+    friend BookLines split_book(FileBytes bytes, std::string_view encoding);
+
+  private:
+    std::unique_ptr<std::string> decoded_;  // the UTF-8 text, where it is not the bytes
+    LineTable decoded_lines_;               // its lines, where they are not `lines`
+    bool separate_ = false;
 };
 
-[[nodiscard]] BookLines split_book(FileBytes bytes);
+// Reads the book's lines in the encoding named (an encoding_name()), or in the one detected when
+// `encoding` is empty.
+[[nodiscard]] BookLines split_book(FileBytes bytes, std::string_view encoding = {});
 
 enum class PageKind { FrontMatter, Chapter, BackMatter };
 
@@ -44,9 +65,10 @@ struct ChapterRecord {
 
 // A part (or a volume of parts) on the contents page.
 struct PageGroup {
-    std::string title;  // its heading line, trimmed
-    int parent = -1;    // the volume it lies in, -1 for none
-    int level = 1;      // 1 for a part, 2 for a volume holding parts
+    std::string title;     // its heading line, trimmed
+    int parent = -1;       // the volume it lies in, -1 for none
+    int level = 1;         // 1 for a part, 2 for a volume holding parts
+    std::size_t line = 0;  // where its heading stands
 
     bool operator==(const PageGroup&) const = default;
 };
@@ -55,8 +77,9 @@ struct WholeBookPlan {
     std::vector<ChapterRecord> pages;         // in reading order
     std::vector<PageGroup> groups;            // parts and volumes, in reading order
     std::vector<std::size_t> contents_lines;  // headings that were a contents list, not chapters
-    std::string scheme;    // what was found, one line per level (see describe_scheme)
-    std::string language;  // the book's language as an ISO 639-1 code; empty when unknown
+    std::string scheme;     // what was found, one line per level (see describe_scheme)
+    std::string language;   // the book's language as an ISO 639-1 code; empty when unknown
+    BookEncoding encoding;  // the book file's encoding, and how it was found
 };
 
 // Where the headings of a book stand, before any answer: the heading lines of its chapters and

@@ -15,6 +15,20 @@ struct WholeBookWriter {
     double break_width = 0;
     int step = 1;
 
+    // The plan's texts are UTF-8; the pages keep the book's own bytes, taken from its lines.
+    std::string_view heading(const ChapterRecord& entry) const {
+        if (book.lines_are_text() || entry.kind != PageKind::Chapter) return entry.heading;
+        return trim_blanks(book.lines[entry.heading_line]);
+    }
+    std::string_view name(const ChapterRecord& entry) const {
+        if (book.lines_are_text() || entry.name.empty()) return entry.name;
+        return trim_blanks(book.lines[entry.name_line]);
+    }
+    std::string_view group_title(const PageGroup& group) const {
+        return book.lines_are_text() ? std::string_view(group.title)
+                                     : trim_blanks(book.lines[group.line]);
+    }
+
     void head(PageSink& page, std::string_view title) const {
         page.line({"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=",
                    book.charset(), "\"><title>", title, "</title></head>"});
@@ -72,10 +86,10 @@ struct WholeBookWriter {
                 // A volume stands a size above its parts.
                 const PageGroup& group = plan.groups[static_cast<std::size_t>(chain[open.size()])];
                 const std::string_view tag = group.level > 1 ? "h2" : "h3";
-                page.line({"<", tag, ">", group.title, "</", tag, "><p>"});
+                page.line({"<", tag, ">", group_title(group), "</", tag, "><p>"});
             }
             const std::string_view gap = entry.name.empty() ? "" : " &nbsp ";
-            page.line({"<h3><a href =\"", entry.page, ".html\">", entry.heading, gap, entry.name,
+            page.line({"<h3><a href =\"", entry.page, ".html\">", heading(entry), gap, name(entry),
                        "</a></h3>"});
         }
         close_text(page);
@@ -89,19 +103,19 @@ struct WholeBookWriter {
         const ChapterRecord& entry = plan.pages[k];
         const auto created = create(entry.page + ".html");
         PageSink& page = *created;
-        std::string title = entry.heading;
-        if (!entry.name.empty()) title.append(" ").append(entry.name);
+        std::string title(heading(entry));
+        if (!entry.name.empty()) title.append(" ").append(name(entry));
         head(page, title);
         page.line(run.style.heading_font_tag);
         for (const std::size_t part : entry.part_lines) {
             page.line({"<center><h2>", trim_blanks(book.lines[part]), "</h2></center>"});
         }
         if (entry.name.empty()) {
-            page.line({"<center>", run.style.heading_open, entry.heading, run.style.heading_close,
+            page.line({"<center>", run.style.heading_open, heading(entry), run.style.heading_close,
                        "</center>"});
         } else {
-            page.line({"<center><h3>", entry.heading, "</h3></center>"});
-            page.line({"<center>", run.style.heading_open, entry.name, run.style.heading_close,
+            page.line({"<center><h3>", heading(entry), "</h3></center>"});
+            page.line({"<center>", run.style.heading_open, name(entry), run.style.heading_close,
                        "</center>"});
         }
         page.line("</font>");

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 
@@ -64,6 +66,55 @@ bool is_dead_runs_page(std::string_view name) {
     }
     const pid_t pid = static_cast<pid_t>(std::stol(std::string(run.substr(0, dash))));
     return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// The errors of a file system that keeps no owners or modes (FAT, exFAT, some network shares):
+// there, what the old file had cannot be kept, and nothing is lost by not keeping it.
+bool keeps_no_modes(int code) {
+    return code == ENOSYS || code == EOPNOTSUPP || code == ENOTSUP || code == EPERM ||
+           code == EINVAL;
+}
+
+// ".bookloom-PID-N-" where N counts this process's temporaries: two writers (runs, or threads of
+// one) never share a name, even where no lock keeps them apart.
+std::string temporary_prefix() {
+    static std::atomic<unsigned long> counter{0};
+    return ".bookloom-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-";
+}
+
+// The longest name a folder takes, NAME_MAX where the system cannot say.
+std::size_t longest_name(int folder_fd) {
+    const long most = ::fpathconf(folder_fd, _PC_NAME_MAX);
+    return most > 0 ? static_cast<std::size_t>(most) : std::size_t{NAME_MAX};
+}
+
+// "PREFIX" + NAME + ".tmp", with NAME cut short (at a character's start) so that the whole fits
+// in `longest` bytes.
+std::string fitted_name(const std::string& prefix, std::string_view name, std::size_t longest) {
+    constexpr std::string_view kSuffix = ".tmp";
+    const std::size_t room =
+        longest > prefix.size() + kSuffix.size() ? longest - prefix.size() - kSuffix.size() : 0;
+    if (name.size() > room) {
+        std::size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        name = name.substr(0, cut);
+    }
+    return prefix + std::string(name) + std::string(kSuffix);
+}
+
+// A ".bookloom-PID-N-NAME.tmp" of a process that has ended, or a ".bookloom-NAME.tmp" of an
+// earlier version (which only a run holding the folder's lock wrote).
+bool is_stale_own_temporary(std::string_view name) {
+    if (!name.starts_with(".bookloom-") || !name.ends_with(".tmp")) return false;
+    name.remove_prefix(10);
+    const std::size_t dash = name.find('-');
+    const std::size_t second = dash == std::string_view::npos ? dash : name.find('-', dash + 1);
+    if (second == std::string_view::npos || !is_digits(name.substr(0, dash)) ||
+        !is_digits(name.substr(dash + 1, second - dash - 1)) || dash > 9) {
+        return true;
+    }
+    const pid_t pid = static_cast<pid_t>(std::stol(std::string(name.substr(0, dash))));
+    return pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 }  // namespace
@@ -134,7 +185,14 @@ FileResult<OutputFolder> OutputFolder::open(const std::string& path) {
 
 FileProblem OutputFolder::lock(const std::function<void()>& waiting,
                                const std::function<bool()>& give_up) {
+    unlocked_reason.clear();
     if (::flock(fd(), LOCK_EX | LOCK_NB) == 0) return std::nullopt;
+    if (errno == EBADF) {
+        // Opened only as a path: the folder may be written but not listed, and such a
+        // descriptor takes no lock.
+        unlocked_reason = "it can be written but not listed";
+        return std::nullopt;
+    }
     if (errno != EWOULDBLOCK) return std::nullopt;  // no locks on this file system
     if (waiting) waiting();
     if (give_up) {
@@ -162,7 +220,7 @@ void remove_stale_temporaries(int folder_fd) {
     }
     while (const dirent* entry = ::readdir(folder)) {
         const std::string_view name = entry->d_name;
-        if ((name.starts_with(".bookloom-") && name.ends_with(".tmp")) || is_dead_runs_page(name)) {
+        if (is_stale_own_temporary(name) || is_dead_runs_page(name)) {
             ::unlinkat(folder_fd, entry->d_name, 0);
         }
     }
@@ -172,7 +230,10 @@ void remove_stale_temporaries(int folder_fd) {
 AtomicFile::AtomicFile(OutputFolder& folder, std::string name, ReplaceOptions options)
     : folder_(&folder), name_(std::move(name)), options_(std::move(options)) {
     own_temporary_ = options_.temporary.empty();
-    if (own_temporary_) options_.temporary = ".bookloom-" + name_ + ".tmp";
+    if (own_temporary_) {
+        if (folder.longest_name == 0) folder.longest_name = longest_name(folder.fd());
+        options_.temporary = fitted_name(temporary_prefix(), name_, folder.longest_name);
+    }
 }
 
 AtomicFile::AtomicFile(AtomicFile&& other) noexcept
@@ -269,12 +330,13 @@ FileProblem AtomicFile::keep_owner_and_mode() {
         // Only root may give a file away; anyone else keeps what the system allows.
         if (::fchown(fd_.get(), old_->st_uid, old_->st_gid) == 0) {
             chowned = true;
-        } else if (errno != EPERM && errno != EINVAL) {
+        } else if (!keeps_no_modes(errno)) {
             return FileError{errno, std::string("cannot set the owner: ") + std::strerror(errno)};
         }
     }
     // A change of owner clears the set-user and set-group bits, so the mode is set after it.
-    if ((chowned || mode != new_file_mode()) && ::fchmod(fd_.get(), mode) != 0) {
+    if ((chowned || mode != new_file_mode()) && ::fchmod(fd_.get(), mode) != 0 &&
+        !keeps_no_modes(errno)) {
         return FileError{errno, std::string("cannot set the permissions: ") + std::strerror(errno)};
     }
     return std::nullopt;

@@ -102,6 +102,9 @@ class OutputFolder {
     // says so (a window's Cancel).
     [[nodiscard]] FileProblem lock(const std::function<void()>& waiting,
                                    const std::function<bool()>& give_up = {});
+    // Why the lock could not be taken on a file system that has locks, after lock(); empty when
+    // it was taken or the file system has none. The caller says that it goes on unlocked.
+    std::string unlocked_reason;
 
     // A file that must never be replaced, whatever its name here (the book being converted);
     // `reason` says so when a new file would take its place.
@@ -121,6 +124,8 @@ class OutputFolder {
     bool exchange = true;
     // Whether temporaries left by a run that was killed were looked for in this run.
     bool swept = false;
+    // The longest name a file may have here; learnt from the first temporary, 0 until then.
+    std::size_t longest_name = 0;
 
   private:
     OutputFolder(FileDescriptor fd, std::string path, Credentials self)
@@ -138,7 +143,9 @@ struct ReplaceOptions {
     // to appear whole, so they skip the wait.
     bool durable = false;
     // The name the new file has for a moment between being complete and replacing an old file.
-    // Empty for ".bookloom-NAME.tmp", which only this layer uses and removes when found stale.
+    // Empty for ".bookloom-PID-N-NAME.tmp" (the process and a count, so that no two writers share
+    // it even without a lock; NAME cut short to fit the longest name the folder takes), which
+    // only this layer uses and removes when its process has ended.
     std::string temporary;
 };
 
@@ -183,11 +190,12 @@ class AtomicFile {
     FileDescriptor fd_{-1};
     bool unnamed_ = false;
     bool temporary_named_ = false;  // the temporary name exists and is this file
-    bool own_temporary_ = false;    // the temporary name is this layer's ".bookloom-NAME.tmp"
+    bool own_temporary_ = false;    // the temporary name is this layer's ".bookloom-...tmp"
 };
 
 // Removes the temporaries of runs that were killed from a folder the caller holds locked: this
-// layer's ".bookloom-NAME.tmp", and the ".NAME.PID-N.tmp" pages of earlier versions whose
+// layer's ".bookloom-PID-N-NAME.tmp" of processes that have ended (and ".bookloom-NAME.tmp" of
+// earlier versions), and the ".NAME.PID-N.tmp" pages of earlier versions whose
 // process is gone.
 void remove_stale_temporaries(int folder_fd);
 

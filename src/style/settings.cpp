@@ -1,5 +1,6 @@
 #include "style/settings.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <filesystem>
@@ -211,6 +212,18 @@ std::optional<std::int32_t> parse_color_integer(std::string_view text) {
         return std::nullopt;
     }
     return static_cast<std::int32_t>(value);
+}
+
+std::optional<int> parse_window_twips(std::string_view text) {
+    // Read wider than int, so that any number of digits is cut, not refused or overflowed.
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc::result_out_of_range && end == text.data() + text.size() &&
+        !text.starts_with('-')) {
+        return kLargestWindowTwips;
+    }
+    if (error != std::errc{} || end != text.data() + text.size() || value <= 0) return std::nullopt;
+    return static_cast<int>(std::min<long long>(value, kLargestWindowTwips));
 }
 
 }  // namespace bookloom

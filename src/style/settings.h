@@ -119,4 +119,10 @@ using ControlValues = std::map<std::string_view, std::int32_t>;
 // allowed. Anything else, the empty text included, is absent.
 [[nodiscard]] std::optional<std::int32_t> parse_color_integer(std::string_view text);
 
+// A window size stored in the settings in 1/1440 inch: a whole positive number, no larger than
+// kLargestWindowTwips (a size past any screen is cut there, before any arithmetic could
+// overflow); nothing for anything else.
+constexpr int kLargestWindowTwips = 1440 * 1000;  // 1000 inches
+[[nodiscard]] std::optional<int> parse_window_twips(std::string_view text);
+
 }  // namespace bookloom

@@ -38,6 +38,7 @@
 
 #include "conversion/conversion.h"
 #include "conversion/failure.h"
+#include "io/encoding.h"
 #include "io/ini_document.h"
 #include "style/convert_settings.h"
 #include "style/settings.h"
@@ -171,13 +172,8 @@ QString start_folder(const QString& program_folder) {
     return has_books ? program_folder : QDir::homePath();
 }
 
-// A stored size in 1/1440 inch: a whole positive number; nothing for anything else.
-std::optional<int> stored_twips(const std::string& text) {
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value <= 0) return std::nullopt;
-    return value;
-}
+// A stored size in 1/1440 inch, cut to a size the pixel arithmetic takes.
+std::optional<int> stored_twips(const std::string& text) { return parse_window_twips(text); }
 
 int to_twips(const QWidget* widget, int pixels) {
     return static_cast<int>(std::lround(pixels * 1440.0 / widget->logicalDpiX()));
@@ -310,6 +306,24 @@ class WindowFrontEnd final : public FrontEnd {
     void show_left_out(const LeftOut& left_out) override {
         post([w = &window_, text = from_local(describe_left_out(left_out, kWholeBookCommand))] {
             w->dialogs_.show_notice(w, text, kApplicationTitle);
+        });
+    }
+    // The encoding stands beside the chapters found; an unsure guess or replaced bytes are told.
+    void show_encoding(const BookEncoding& encoding) override {
+        std::string advice;
+        if (encoding.unsure()) {
+            advice = "The encoding was hard to tell and was taken to be " + encoding.name +
+                     "; if the text looks wrong, choose the right one in the Encoding field.";
+        } else if (encoding.replacements > 0) {
+            advice = std::to_string(encoding.replacements) +
+                     (encoding.replacements == 1 ? " byte sequence is" : " byte sequences are") +
+                     " not valid " + encoding.name +
+                     " and became U+FFFD in the text; the Encoding field chooses another.";
+        }
+        post([w = &window_, text = from_local(describe_encoding(encoding)),
+              advice = from_local(advice)] {
+            w->encoding_text_ = text;
+            if (!advice.isEmpty()) w->dialogs_.show_notice(w, advice, kApplicationTitle);
         });
     }
     // A book without headings the rules know is not a failure, but the user should hear what to
@@ -450,14 +464,25 @@ void MainWindow::build_controls() {
     auto* output_button = place(new QPushButton("Output Fol&der...", client_), "OutputFolderCmd",
                                 7800, 4560, 2295, 375);
     connect(output_button, &QPushButton::clicked, this, &MainWindow::on_output_folder_clicked);
-    auto* format_label = place(new QLabel("Fo&rmat", client_), "Label4", 5280, 1650, 700, 315);
-    format_combo_ = place(new NamedComboBox(client_), "FormatCmb", 5980, 1650, 1475, 315);
+    auto* format_label = place(new QLabel("Fo&rmat", client_), "Label4", 5280, 1590, 700, 315);
+    format_combo_ = place(new NamedComboBox(client_), "FormatCmb", 5980, 1590, 1475, 315);
     for (const auto& [caption, format] : kFormats) format_combo_->addItem(caption, format);
     format_label->setBuddy(format_combo_);
     name_for_screen_readers(format_combo_, "Format");
     format_combo_->setToolTip(
         "What Convert writes: pages, reading pages or one EPUB book; "
         "reading pages and EPUB take the whole book");
+    auto* encoding_label = place(new QLabel("Encodin&g", client_), "Label5", 5280, 1935, 700, 315);
+    encoding_combo_ = place(new NamedComboBox(client_), "EncodingCmb", 5980, 1935, 1475, 315);
+    encoding_combo_->addItem("Automatic", QString());
+    for (std::string_view name : offered_encodings()) {
+        encoding_combo_->addItem(from_local(name), from_local(name));
+    }
+    encoding_label->setBuddy(encoding_combo_);
+    name_for_screen_readers(encoding_combo_, "Encoding");
+    encoding_combo_->setToolTip(
+        "Whole book: the book's character encoding; Automatic finds it "
+        "from the book");
     connect(format_combo_, &QComboBox::activated, this,
             [this](int index) { set_format(format_combo_->itemData(index).toString()); });
     book_frame->lower();
@@ -513,10 +538,10 @@ void MainWindow::build_controls() {
     book_label->setBuddy(book_list_);
     output_label->setBuddy(output_list_);
     // Column by column, as the window reads.
-    QWidget* order[] = {
-        drive_list_,           folder_list_,  book_list_,      body_button_,    table_button_,
-        fonts_button_,         format_combo_, book_name_edit_, convert_button_, whole_book_check_,
-        heading_pattern_edit_, output_list_,  output_button};
+    QWidget* order[] = {drive_list_,     folder_list_,    book_list_,        body_button_,
+                        table_button_,   fonts_button_,   format_combo_,     encoding_combo_,
+                        book_name_edit_, convert_button_, whole_book_check_, heading_pattern_edit_,
+                        output_list_,    output_button};
     for (std::size_t n = 0; n + 1 < std::size(order); ++n) setTabOrder(order[n], order[n + 1]);
 
     fit_captions(client_);
@@ -882,6 +907,7 @@ void MainWindow::on_convert_clicked() {
     if (format == "epub") options.format = OutputFormat::Epub;
     if (whole_book_check_->isChecked() || options.format != OutputFormat::Pages) {
         options.mode = ConversionMode::WholeBook;
+        options.encoding = to_local(encoding_combo_->currentData().toString());
         const std::string pattern = to_local(heading_pattern_edit_->text());
         if (!pattern.empty()) {
             if (const auto invalid = options.patterns.compile({pattern})) {
@@ -909,6 +935,7 @@ void MainWindow::on_convert_clicked() {
     run_folder_ = output;
     outputs_pending_ = true;
     status_bar_->panel(1)->clear();  // no progress of an earlier run stays
+    encoding_text_.clear();
     show_chapters_found({});
     set_running(true);
 
@@ -1030,6 +1057,7 @@ void MainWindow::show_chapters_found(const std::string& scheme) {
             text[0] = text[0].toUpper();
         }
         line = text;
+        if (!encoding_text_.isEmpty()) line += QStringLiteral("; encoding: ") + encoding_text_;
     }
     chapters_line_->setText(line);
     chapters_line_->setToolTip(line);
@@ -1103,6 +1131,7 @@ void MainWindow::show_whole_book() {
     whole_book_check_->setEnabled(classic_format);
     whole_book_action_->setEnabled(classic_format);
     heading_pattern_edit_->setEnabled(on);
+    encoding_combo_->setEnabled(on);  // classic pages keep the book's bytes
 }
 
 void MainWindow::set_format(const QString& format) {

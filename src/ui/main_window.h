@@ -202,8 +202,10 @@ class MainWindow final : public QMainWindow {
     QAction* whole_book_action_ = nullptr;
     QAction* convert_action_ = nullptr;
     QAction* open_folder_action_ = nullptr;
-    QComboBox* format_combo_ = nullptr;  // FormatCmb
-    QLabel* chapters_line_ = nullptr;    // in the window's status bar
+    QComboBox* format_combo_ = nullptr;    // FormatCmb
+    QComboBox* encoding_combo_ = nullptr;  // EncodingCmb: "Automatic" or an encoding's name
+    QString encoding_text_;                // the last run's encoding, as the status line says it
+    QLabel* chapters_line_ = nullptr;      // in the window's status bar
     QProgressBar* progress_bar_ = nullptr;
     QPushButton* cancel_button_ = nullptr;
     QLabel* output_folder_label_ = nullptr;  // OutputFolderLbl

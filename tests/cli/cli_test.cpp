@@ -229,8 +229,10 @@ TEST(CommandLine, WholeBookWithTheSuggestedAnswerListsEveryPage) {
                                "--list", dir.file("book.txt")});
     ASSERT_EQ(custom.status, 0) << custom.err;
     EXPECT_NE(custom.out.find("\tText two.\t"), std::string::npos) << custom.out;
-    // The scheme first, the user's patterns as a family of their own.
-    EXPECT_TRUE(custom.out.starts_with("chapters: \"Chapter <number>\" x 2 + \"--heading\" x 2\n"))
+    // The encoding and the scheme first, the user's patterns as a family of their own.
+    EXPECT_TRUE(
+        custom.out.starts_with("encoding: UTF-8 (detected)\n"
+                               "chapters: \"Chapter <number>\" x 2 + \"--heading\" x 2\n"))
         << custom.out;
 }
 
@@ -250,6 +252,7 @@ TEST(CommandLine, ListShowsPartsInTheirVolumes) {
     const Result r = run({"--whole-book", "--answer", "0", "--list", dir.file("book.txt")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
+              "encoding: UTF-8 (detected)\n"
               "chapters: \"CHAPTER <number>\" x 4, in 4 parts \"BOOK <roman>\", in 2 volumes "
               "\"VOLUME <roman>\"\n"
               "volume\tVOLUME I\npart\tBOOK I\npart\tBOOK II\n"
@@ -271,8 +274,60 @@ TEST(CommandLine, WholeBookWithoutHeadingsIsOnePageAndSaysHowToMarkThem) {
               std::string::npos)
         << r.err;
     const Result listed = run({"--whole-book", "--answer", "0", "--list", dir.file("notes.txt")});
-    EXPECT_TRUE(listed.out.starts_with("no chapters found: the whole book is one page\n"))
+    EXPECT_TRUE(listed.out.starts_with(
+        "encoding: UTF-8 (detected)\nno chapters found: the whole book is one page\n"))
         << listed.out;
+}
+
+TEST(CommandLine, TheEncodingIsNamedGivenAndTheHeadingsListedInUtf8) {
+    testing::TempDir dir;
+    // "ГЛАВА 1" and "ГЛАВА 2" in windows-1251.
+    std::string book = "\xCA\xED\xE8\xE3\xE0\r\n\r\n";
+    for (const char* number : {"1", "2"}) {
+        book += std::string("\xC3\xCB\xC0\xC2\xC0 ") + number + "\r\n\r\n";
+        for (int n = 0; n < 10; ++n) book += "\xD2\xE5\xEA\xF1\xF2.\r\n";
+        book += "\r\n";
+    }
+    write_file(dir.path() / "book.txt", book);
+    const Result given = run(
+        {"--whole-book", "--encoding", "cp1251", "--answer", "0", "--list", dir.file("book.txt")});
+    ASSERT_EQ(given.status, 0) << given.err;
+    EXPECT_TRUE(given.out.starts_with("encoding: windows-1251 (given)\n")) << given.out;
+    EXPECT_NE(given.out.find("\t\xD0\x93\xD0\x9B\xD0\x90\xD0\x92\xD0\x90 2\t"), std::string::npos)
+        << given.out;
+
+    const Result unknown = run({"--whole-book", "--encoding", "cp9999", dir.file("book.txt")});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("unknown encoding \"cp9999\"; --help"), std::string::npos)
+        << unknown.err;
+    // The classic conversion keeps the book's bytes: an encoding means nothing to it.
+    const Result classic = run({"--encoding", "cp1251", "--answer", "0", dir.file("book.txt")});
+    EXPECT_EQ(classic.status, 2);
+    EXPECT_NE(classic.err.find("--encoding works with --whole-book"), std::string::npos);
+
+    // The classic list too shows a Latin-1 book's headings in UTF-8.
+    write_file(dir.path() / "latin.txt",
+               "Character set encoding: ISO-8859-1\r\n\r\nCHAPTER 1. F\xFCnf\r\n\r\ntext\r\n");
+    const Result classic_list = run({"--answer", "0", "--list", dir.file("latin.txt")});
+    ASSERT_EQ(classic_list.status, 0) << classic_list.err;
+    EXPECT_NE(classic_list.out.find("F\xC3\xBCnf"), std::string::npos) << classic_list.out;
+}
+
+TEST(CommandLine, AnUnsureGuessAndReplacedBytesAreSaid) {
+    testing::TempDir dir;
+    write_file(dir.path() / "short.txt", "Caf\xE9\r\n");
+    const Result unsure = run({"--whole-book", "--answer", "0", dir.file("short.txt")});
+    ASSERT_EQ(unsure.status, 0) << unsure.err;
+    EXPECT_NE(unsure.err.find("hard to tell"), std::string::npos) << unsure.err;
+    EXPECT_NE(unsure.err.find("--encoding NAME"), std::string::npos) << unsure.err;
+
+    write_file(dir.path() / "bad.txt", "\xEF\xBB\xBFok \xFF\r\n");
+    const Result bad = run({"--whole-book", "--answer", "0", dir.file("bad.txt")});
+    ASSERT_EQ(bad.status, 0) << bad.err;
+    EXPECT_NE(bad.err.find("1 byte sequence is not valid UTF-8 and became U+FFFD"),
+              std::string::npos)
+        << bad.err;
+    EXPECT_EQ(bad.err.find("hard to tell"), std::string::npos) << bad.err;
 }
 
 TEST(CommandLine, ClassicRunSaysWhatItLeftOut) {
@@ -478,6 +533,26 @@ TEST(Batch, BooksThatWouldShareAFolderAreRefusedBeforeAnythingIsWritten) {
     }
 }
 
+// EPUBs are one file each: books of one folder may be made into EPUBs beside them together, and
+// only two that would take one name are refused.
+TEST(Batch, EpubsOfOneFolderAreMadeTogetherUnlessTheirNamesClash) {
+    testing::TempDir root;
+    const std::string first = book_in(root, "one");
+    const std::string beside = book_in(root, "one", "beside.txt");
+    const Result r = run({"--answer", "auto", "--format", "epub", first, beside});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(root.path() / "one" / "book.epub"));
+    EXPECT_TRUE(fs::exists(root.path() / "one" / "beside.epub"));
+
+    const std::string other_kind = book_in(root, "two", "book.text");
+    const std::string same_stem = book_in(root, "two", "book.txt");
+    const Result clash = run({"--answer", "auto", "--format", "epub", other_kind, same_stem});
+    EXPECT_EQ(clash.status, 2);
+    EXPECT_NE(clash.err.find("would both be written as \"book.epub\""), std::string::npos)
+        << clash.err;
+    EXPECT_FALSE(fs::exists(root.path() / "two" / "book.epub"));
+}
+
 TEST(Batch, ABookWithoutAPlainNameIsRefusedBeforeAnythingIsWritten) {
     // "...txt" would write into DIR/.. (above --output), "..txt" into DIR itself.
     for (const std::string name : {"...txt", "..txt"}) {
@@ -555,6 +630,25 @@ TEST(CommandLineBadInput, AFifoAsTheBookFailsWithoutWaiting) {
         EXPECT_EQ(r.status, 1) << mode;
         EXPECT_NE(r.err.find("Please Select a File to Open2 0\n"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+    }
+}
+
+// A background image that is a FIFO (or anything else but an image) stops reading pages and
+// EPUB at once, before any book of the batch is written.
+TEST(CommandLineBadInput, ABackgroundImageThatIsNoImageIsBadUsageAtOnce) {
+    testing::TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("paper.png").c_str(), 0600), 0);
+    write_file(dir.path() / "style.ini", "[Body]\nBackgroundImage=paper.png\n");
+    write_file(dir.path() / "a.txt", "Title\n\nCHAPTER I\n\nText.\n");
+    write_file(dir.path() / "b.txt", "Title\n\nCHAPTER I\n\nText.\n");
+    for (const char* format : {"epub", "reading"}) {
+        const Result r =
+            run({"--settings", dir.file("style.ini"), "--format", format, "--answer", "auto",
+                 "--output", dir.file("out"), dir.file("a.txt"), dir.file("b.txt")});
+        EXPECT_EQ(r.status, 2) << format;
+        EXPECT_NE(r.err.find("paper.png\" cannot be used: it is a FIFO"), std::string::npos)
+            << r.err;
+        EXPECT_FALSE(fs::exists(dir.path() / "out")) << format;
     }
 }
 

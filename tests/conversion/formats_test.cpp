@@ -208,6 +208,15 @@ TEST(ReadingText, RulesOfTheText) {
         {"control characters shown as replacement",
          {std::string("bell\x07") + prose},
          "bell\xEF\xBF\xBD"},
+        {"noncharacters and code points XML forbids shown as replacement",
+         {"a\xEF\xBF\xBE b\xEF\xBF\xBF c\xEF\xB7\x90 d\xF0\x9F\xBF\xBE " + prose},
+         "a\xEF\xBF\xBD b\xEF\xBF\xBD c\xEF\xBF\xBD d\xEF\xBF\xBD " + prose},
+        {"characters beside the noncharacters stay",
+         {"\xEF\xB7\xAF\xEF\xB7\xB0 \xEF\xBF\xBC \xF0\x9F\xBF\xBD " + prose},
+         "\xEF\xBF\xBD\xEF\xB7\xB0 \xEF\xBF\xBC \xF0\x9F\xBF\xBD " + prose},
+        {"a line naming the illustrator is text",
+         {"[Illustrations by Arthur Rackham]"},
+         "<p>[Illustrations by Arthur Rackham]</p>"},
         {"illustration over two lines",
          {"[Illustration: The mill", "by night]"},
          "<figure class=\"illustration\"><figcaption>The mill by night</figcaption></figure>"},
@@ -219,10 +228,14 @@ TEST(ReadingText, RulesOfTheText) {
         {"a mark without a note stays text", {"In 1805 [3] " + prose}, "In 1805 [3] "},
         {"a mark with its note links to it",
          {"See this[7] " + prose, "", "[7] The note."},
-         "See this<a class=\"noteref\" href=\"#note-7\">[7]</a>"},
-        {"the note carries the anchor",
+         "See this<a class=\"noteref\" href=\"#note-7\" id=\"ref-7\" role=\"doc-noteref\">[7]</a>"},
+        {"the note carries the anchor and links back to the mark",
          {"See this[7] " + prose, "", "[7] The note."},
-         "<p class=\"note\" id=\"note-7\">[7] The note.</p>"},
+         "<p class=\"note\" id=\"note-7\"><a class=\"backlink\" href=\"#ref-7\" "
+         "role=\"doc-backlink\">[7]</a> The note.</p>"},
+        {"a note no mark links to has no link back",
+         {"[7] The note without its mark."},
+         "<p class=\"note\" id=\"note-7\">[7] The note without its mark.</p>"},
     };
     for (const auto& c : cases) {
         // Answer 0: the chapters have no names, so the first line of text is text.
@@ -285,6 +298,17 @@ TEST(ReadingText, TheLanguageIsTheOneTheDetectionFound) {
         {"a language without heading words", book("\r\nLanguage: Latin\r\n", "I", "II"),
          "<html lang=\"la\">", "la"},
         {"nothing tells", book("", "I", "II"), "<html>", "und"},
+        {"the language naming itself",
+         book("\r\nLanguage: Fran\xC3\xA7"
+              "ais\r\n",
+              "I", "II"),
+         "<html lang=\"fr\">", "fr"},
+        {"the language naming itself in its script",
+         book("\r\nLanguage: \xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9\r\n", "I",
+              "II"),
+         "<html lang=\"ru\">", "ru"},
+        {"a malformed tag", book("\r\nLanguage: en-\r\n", "I", "II"), "<html>", "und"},
+        {"a private use mark alone", book("\r\nLanguage: x-\r\n", "I", "II"), "<html>", "und"},
         {"Japanese script, with no word to tell",
          "\xE7\x89\xA9\xE8\xAA\x9E\r\n\r\n"
          "\xE3\x81\x93\xE3\x82\x8C\xE3\x81\xAF\xE6\x9C\xAC\xE3\x81\xA7\xE3\x81\x99"
@@ -306,6 +330,28 @@ TEST(ReadingText, TheLanguageIsTheOneTheDetectionFound) {
         EXPECT_NE(package.find("<dc:language>" + std::string(c.epub) + "</dc:language>"),
                   std::string::npos)
             << package;
+    }
+}
+
+// A noncharacter in the book's title reaches the package and every document as U+FFFD, so the
+// package stays XML.
+TEST(Epub, NoncharactersInTheTitleBecomeReplacementCharacters) {
+    std::string book =
+        "Title: Odd\xEF\xBF\xBE"
+        "Book\xEF\xB7\x90\r\n\r\n" +
+        book_with({"Text."});
+    FormatRun run(book, OutputFormat::Epub);
+    ASSERT_EQ(run.result.outcome, RunOutcome::Complete) << run.ui.failure_detail;
+    for (const auto& entry : testing::epub_entries(run.page("book.epub"))) {
+        if (!entry.name.ends_with(".opf") && !entry.name.ends_with(".xhtml")) continue;
+        EXPECT_EQ(entry.bytes.find("\xEF\xBF\xBE"), std::string::npos) << entry.name;
+        EXPECT_EQ(entry.bytes.find("\xEF\xB7\x90"), std::string::npos) << entry.name;
+        if (entry.name == "EPUB/package.opf") {
+            EXPECT_NE(entry.bytes.find("<dc:title>Odd\xEF\xBF\xBD"
+                                       "Book\xEF\xBF\xBD</dc:title>"),
+                      std::string::npos)
+                << entry.bytes;
+        }
     }
 }
 
@@ -404,11 +450,72 @@ TEST(EpubBadInput, AnImageThatCannotBeReadFailsAndLeavesThePreviousBook) {
     run.go(OutputFormat::Epub, &place.output);
     EXPECT_EQ(run.result.outcome, RunOutcome::Failed);
     EXPECT_EQ(run.ui.failure_kind, FailureKind::CannotOpenFile);
-    EXPECT_NE(run.ui.failure_detail.find("missing.jpg\" cannot be read"), std::string::npos)
+    EXPECT_NE(run.ui.failure_detail.find("missing.jpg\" cannot be used"), std::string::npos)
         << run.ui.failure_detail;
     EXPECT_EQ(read_file(place.dir.path() / "book.epub"), good);
     EXPECT_EQ(place.names(), (std::vector<std::string>{"book.epub"}));
     EXPECT_TRUE(run.ui.outputs.empty());
+}
+
+// A background image is read through the file layer: whatever stands in its place, the run ends
+// at once with what it is, before anything is written, in both formats that use it.
+TEST(EpubBadInput, AnImageThatIsNoImageFailsAtOnceWithWhatItIs) {
+    BesideTheBook place;
+    const fs::path at = place.dir.path();
+    ASSERT_EQ(mkfifo((at / "fifo.png").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", at / "zero.png");
+    write_file(at / "huge.png", "\x89PNG\r\n\x1A\n");
+    fs::resize_file(at / "huge.png", std::uintmax_t{3} << 30);  // sparse: no disk used
+    fs::create_directory(at / "folder.png");
+    write_file(at / "empty.png", "");
+    write_file(at / "text.png", "plain text, not a picture");
+    write_file(at / "picture.bmp", "BM");
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"fifo.png", "it is a FIFO"},
+        {"zero.png", "it is not a regular file"},
+        {"huge.png", "it is 3072 MB, more than the largest image taken (16 MB)"},
+        {"folder.png", "it is a folder"},
+        {"empty.png", "it is empty"},
+        {"text.png", "its name says PNG but its bytes are not those of a PNG image"},
+        {"picture.bmp", "it is not an image a page or an e-book can carry"},
+    };
+    for (const OutputFormat format : {OutputFormat::Reading, OutputFormat::Epub}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            FormatRun run(read_file(kFormats / "utf8" / "book.txt"), OutputFormat::Pages);
+            run.style.BackgroundImage = (at / c.name).string();
+            run.go(format, &place.output);
+            EXPECT_EQ(run.result.outcome, RunOutcome::Failed);
+            EXPECT_EQ(run.ui.failure_kind, FailureKind::CannotOpenFile);
+            EXPECT_NE(run.ui.failure_detail.find(c.reason), std::string::npos)
+                << run.ui.failure_detail;
+            EXPECT_EQ(read_file(at / "book.epub"), place.old_epub);
+            EXPECT_FALSE(fs::exists(at / "Contents.html"));
+        }
+    }
+    // Each kind the formats carry is taken by its first bytes.
+    const struct {
+        const char* name;
+        std::string bytes;
+    } images[] = {
+        {"a.png", "\x89PNG\r\n\x1A\n...."},
+        {"a.JPG", "\xFF\xD8\xFF\xE0...."},
+        {"a.gif", "GIF87a...."},
+        {"a.webp", std::string("RIFF\0\0\0\0WEBPVP8 ", 16)},
+        {"a.svg",
+         "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>"},
+    };
+    for (const auto& image : images) {
+        SCOPED_TRACE(image.name);
+        write_file(at / image.name, image.bytes);
+        FormatRun run(read_file(kFormats / "utf8" / "book.txt"), OutputFormat::Pages);
+        run.style.BackgroundImage = (at / image.name).string();
+        run.go(OutputFormat::Epub);
+        EXPECT_EQ(run.result.outcome, RunOutcome::Complete) << run.ui.failure_detail;
+    }
 }
 
 TEST(EpubBadInput, AnImageIsCarriedInTheBook) {

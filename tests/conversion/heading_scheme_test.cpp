@@ -386,7 +386,8 @@ TEST(HeadingScheme, AnEightBitBookIsMatchedOnItsCharactersAndItsBytesPassThrough
     ASSERT_NE(second, pages.pages().end());
     EXPECT_NE(second->second.find("CHAPITRE DEUXI\xC8ME"), std::string::npos);
     EXPECT_NE(second->second.find("Il \xE9tait une fois."), std::string::npos);
-    EXPECT_NE(second->second.find("windows-1252"), std::string::npos);
+    // Latin-1 text without windows-1252's quotes in 0x80..0x9F.
+    EXPECT_NE(second->second.find("charset=ISO-8859-1"), std::string::npos);
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "conversion/book.h"
+#include "conversion/conversion.h"
 #include "conversion/line_reader.h"
 #include "conversion/whole_book.h"
 #include "io/ini_document.h"
@@ -19,6 +21,21 @@ namespace {
 
 using testing::TempDir;
 using testing::write_file;
+
+// Takes the answer given; shows nothing.
+class NoQuestions final : public FrontEnd {
+  public:
+    std::string ask_chapter_name_offset(std::string_view, std::string_view,
+                                        std::string_view suggestion) override {
+        return std::string(suggestion);
+    }
+    void show_progress(std::string_view) override {}
+    void clear_outputs() override {}
+    void add_output(std::string_view) override {}
+    void set_busy(bool) override {}
+    void show_failure(const ConversionFailure&) override {}
+    void show_left_out(const LeftOut&) override {}
+};
 
 // A figure in kB from /proc/self/status ("VmRSS:", "VmHWM:"), or -1.
 long status_kb(const std::string& field) {
@@ -126,6 +143,40 @@ TEST(Memory, WholeBookHoldsTheFileAndLittleMore) {
             if (book.lines.empty() || !layout.chapters.empty()) throw 0;
         });
         expect_about_the_file(grown, bytes, shape.name);
+    }
+}
+
+// Reading pages and an EPUB of each shape, written into a folder, hold no more than the issue's
+// bound allows: 1.5 times the book and 16 MB (a view of every line, a line held whole with its
+// markup, or every document uncompressed until the archive closes, each went far beyond).
+TEST(Memory, ReadingPagesAndEpubHoldTheBookAndLittleMore) {
+    if (!can_measure())
+        GTEST_SKIP() << "the peak memory cannot be measured here, or not as the program's own";
+    TempDir dir;
+    const std::size_t bytes = 24u << 20;
+    for (const Shape& shape : kShapes) {
+        write_file(dir.file("book.txt"), shaped_text(shape, bytes));
+        for (const OutputFormat format : {OutputFormat::Reading, OutputFormat::Epub}) {
+            const long grown = peak_growth_kb([&] {
+                NoQuestions ui;
+                PageStyle style;
+                Book book;
+                FolderOutput pages(dir.file("out"));
+                std::filesystem::create_directories(dir.file("out"));
+                ConversionOptions options;
+                options.mode = ConversionMode::WholeBook;
+                options.format = format;
+                options.answer = {ChapterNameAnswer::Source::Given, "0"};
+                options.output = &pages;
+                const RunResult result =
+                    run_conversion(book, style, ui, dir.path().string(), "book.txt", options);
+                if (result.outcome != RunOutcome::Complete) throw 0;
+            });
+            EXPECT_NE(grown, kWorkFailed) << shape.name;
+            EXPECT_LE(static_cast<double>(grown) / 1024,
+                      1.5 * static_cast<double>(bytes) / (1024.0 * 1024.0) + 16)
+                << shape.name << (format == OutputFormat::Epub ? " epub" : " reading");
+        }
     }
 }
 

@@ -167,7 +167,8 @@ TEST(WholeBookHeadings, PartsGroupChaptersAndHeadTheirFirstPage) {
                "text two", "", "PART TWO", "", "CHAPTER 3. C", "", "text three"}),
         RunOutcome::Complete);
     EXPECT_EQ(w.headings(), (Lines{"CHAPTER 1. A", "CHAPTER 2. B", "CHAPTER 3. C"}));
-    EXPECT_EQ(w.plan.groups, (std::vector<PageGroup>{{"PART ONE", -1, 1}, {"PART TWO", -1, 1}}));
+    EXPECT_EQ(w.plan.groups,
+              (std::vector<PageGroup>{{"PART ONE", -1, 1, 2}, {"PART TWO", -1, 1, 12}}));
     const Lines third = w.page("Book2Chapter3.html");
     EXPECT_NE(std::find(third.begin(), third.end(), "<center><h2>PART TWO</h2></center>"),
               third.end());

@@ -184,9 +184,12 @@ TEST(AtomicFile, StaleTemporariesOfKilledRunsAreRemovedByTheNextReplacingRun) {
     TempDir dir;
     write_file(dir.path() / "page.html", "old");
     const std::string alive = ".page.html." + std::to_string(::getpid()) + "-0.tmp";
+    // Another run's temporary, which it is still writing where there is no lock.
+    const std::string writing = ".bookloom-" + std::to_string(::getppid()) + "-4-page.html.tmp";
     for (const std::string& name :
          std::vector<std::string>{".bookloom-page.html.tmp", ".bookloom-gone.html.tmp",
-                                  ".page.html.999999999-3.tmp", alive, ".notes.tmp"}) {
+                                  ".bookloom-999999999-2-page.html.tmp",
+                                  ".page.html.999999999-3.tmp", alive, writing, ".notes.tmp"}) {
         write_file(dir.path() / name, "left behind");
     }
     OutputFolder folder = open_folder(dir, kWays[0]);
@@ -194,7 +197,63 @@ TEST(AtomicFile, StaleTemporariesOfKilledRunsAreRemovedByTheNextReplacingRun) {
     ASSERT_TRUE(file);
     ASSERT_FALSE(file->commit());
     // A page of a run still going, and a file that is no page's, stay.
-    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"page.html", alive, ".notes.tmp"}));
+    EXPECT_EQ(names_in(dir.path()),
+              (std::set<std::string>{"page.html", alive, writing, ".notes.tmp"}));
+}
+
+// Without a lock (a network share), two writers replacing one page at once each keep their own
+// temporary; and a name as long as the folder allows still has a temporary that fits.
+TEST(AtomicFile, WritersWithoutALockNeverShareATemporaryAndLongNamesFit) {
+    for (const auto& way : kWays) {
+        SCOPED_TRACE(way.name);
+        TempDir dir;
+        const std::string longest = std::string(250, 'n') + ".epub";
+        for (const std::string& name : {std::string("page.html"), longest}) {
+            write_file(dir.path() / name, "old");
+            OutputFolder one = open_folder(dir, way);
+            OutputFolder two = open_folder(dir, way);
+            auto first = AtomicFile::create(one, name);
+            auto second = AtomicFile::create(two, name);
+            ASSERT_TRUE(first) << first.error().reason;
+            ASSERT_TRUE(second) << second.error().reason;
+            ASSERT_FALSE(first->write("first"));
+            ASSERT_FALSE(second->write("second"));
+            const auto committed_first = first->commit();
+            EXPECT_FALSE(committed_first) << committed_first->reason;
+            EXPECT_EQ(read_file(dir.path() / name), "first");
+            const auto committed_second = second->commit();
+            EXPECT_FALSE(committed_second) << committed_second->reason;
+            EXPECT_EQ(read_file(dir.path() / name), "second");
+        }
+        EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"page.html", longest}));
+    }
+}
+
+// A folder that may be written but not listed (0333) takes no lock: the folder says so, for the
+// run to tell its user, and its files are still written.
+TEST(OutputFolder, AFolderThatCannotBeListedSaysItIsUnlocked) {
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all);  // others may pass, for the user below
+    const fs::path folder = dir.path() / "drop";
+    fs::create_directory(folder);
+    fs::permissions(folder, static_cast<fs::perms>(0333));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Root lists any folder: the check runs as a user without that privilege.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        auto opened = OutputFolder::open(folder.string());
+        if (!opened) ::_exit(4);
+        if (opened->lock(nullptr)) ::_exit(5);
+        if (opened->unlocked_reason != "it can be written but not listed") ::_exit(6);
+        auto file = AtomicFile::create(*opened, "page.html");
+        if (!file || file->write("page") || file->commit()) ::_exit(7);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_file(folder / "page.html"), "page");
 }
 
 TEST(OutputFolder, ASecondWriterWaitsForTheFirst) {

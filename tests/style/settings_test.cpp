@@ -402,3 +402,49 @@ TEST(ParseColorIntegerTest, AcceptsOnlyWholeNumbersInRange) {
 
 }  // namespace
 }  // namespace bookloom
+
+namespace bookloom {
+namespace {
+
+// Settings saved, then saved again over the first file, in the folder the file-system script
+// gives (a FAT, exFAT or NTFS disk through FUSE, tmpfs, overlay, ext4); skipped when run alone.
+TEST(SettingsOnAFileSystem, SavedTwiceInTheFolderGiven) {
+    const char* folder = std::getenv("BOOKLOOM_FILESYSTEM_DIR");
+    if (folder == nullptr) GTEST_SKIP() << "scripts/filesystems_test.sh gives the folder";
+    const std::string path = settings_path(folder);
+    for (const char* color : {"White", "Black"}) {
+        PageStyle style;
+        style.BGColors = color;
+        ASSERT_EQ(save_section(path, kBodySection, style, kControls), std::nullopt) << color;
+        IniDocument settings;
+        ASSERT_TRUE(settings.set("Window", "Width", "9000") && settings.save(path))
+            << settings.error();
+        PageStyle loaded;
+        ASSERT_EQ(load_start_up_settings(path, loaded), std::nullopt);
+        EXPECT_EQ(loaded.BGColors, color);
+    }
+}
+
+// A window size from the settings is cut before it is turned into pixels: the largest times a
+// screen's dots per inch (up to 1440) still fits in an int.
+TEST(WindowSize, StoredSizesAreCutToWhatThePixelArithmeticTakes) {
+    const struct {
+        const char* text;
+        std::optional<int> twips;
+    } cases[] = {
+        {"9000", 9000},
+        {"22369622", kLargestWindowTwips},
+        {"2147483647", kLargestWindowTwips},
+        {"99999999999999999999999", kLargestWindowTwips},
+        {"0", std::nullopt},
+        {"-5", std::nullopt},
+        {"-99999999999999999999999", std::nullopt},
+        {"12x", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_window_twips(c.text), c.twips) << c.text;
+    EXPECT_LE(static_cast<long long>(kLargestWindowTwips) * 1440, INT32_MAX);
+}
+
+}  // namespace
+}  // namespace bookloom

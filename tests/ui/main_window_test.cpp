@@ -327,7 +327,10 @@ TEST_F(MainWindowTest, WholeBookConvertsEveryLineAndIsRemembered) {
     EXPECT_EQ(output_list(), (QStringList{"Contents.html", "FrontMatter.html", "Book1Chapter1.html",
                                           "Book1Chapter2.html"}));
     // After the run the status bar shows what was found.
-    EXPECT_EQ(child<QLabel>("ChaptersFound")->text(), "Chapters found: the Heading Pattern x 2");
+    EXPECT_TRUE(child<QLabel>("ChaptersFound")
+                    ->text()
+                    .startsWith("Chapters found: the Heading Pattern x 2; encoding: UTF-8"))
+        << child<QLabel>("ChaptersFound")->text().toStdString();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // The next start comes back with both.
@@ -348,8 +351,10 @@ TEST_F(MainWindowTest, WholeBookWithoutChaptersPointsToTheHeadingPatternField) {
     dialogs_.answers = {"0"};
     trigger("mnuconvert");
     EXPECT_TRUE(dialogs_.messages.empty());
-    EXPECT_EQ(child<QLabel>("ChaptersFound")->text(),
-              "No chapters found: the whole book is one page");
+    EXPECT_TRUE(child<QLabel>("ChaptersFound")
+                    ->text()
+                    .startsWith("No chapters found: the whole book is one page; encoding: "))
+        << child<QLabel>("ChaptersFound")->text().toStdString();
     ASSERT_EQ(dialogs_.notices.size(), 1u);
     EXPECT_EQ(dialogs_.notices[0].text,
               "No chapters found, so the whole book is one page; the Heading Pattern field (a "
@@ -364,7 +369,10 @@ TEST_F(MainWindowTest, WholeBookWithoutChaptersPointsToTheHeadingPatternField) {
     dialogs_.answers = {"0"};
     trigger("mnuconvert");
     EXPECT_EQ(dialogs_.notices.size(), 1u);
-    EXPECT_EQ(child<QLabel>("ChaptersFound")->text(), "Chapters found: the Heading Pattern x 2");
+    EXPECT_TRUE(child<QLabel>("ChaptersFound")
+                    ->text()
+                    .startsWith("Chapters found: the Heading Pattern x 2; encoding: UTF-8"))
+        << child<QLabel>("ChaptersFound")->text().toStdString();
     EXPECT_EQ(output_list(), (QStringList{"Contents.html", "FrontMatter.html", "Book1Chapter1.html",
                                           "Book1Chapter2.html"}));
 }
@@ -798,17 +806,10 @@ TEST_F(MainWindowTest, ControlsCanBeNamedAndFollowTheFocusOrder) {
               "Body Background Color");
 
     // Column by column, top to bottom.
-    const char* order[] = {"Drive1",
-                           "Dir1",
-                           "File1",
-                           "Command5",
-                           "Command6",
-                           "Command1",
-                           "FormatCmb",
-                           "texttoconvertTxt",
-                           "Command7",
-                           "WholeBookChk",
-                           "HeadingPatternTxt",
+    const char* order[] = {"Drive1",    "Dir1",         "File1",
+                           "Command5",  "Command6",     "Command1",
+                           "FormatCmb", "EncodingCmb",  "texttoconvertTxt",
+                           "Command7",  "WholeBookChk", "HeadingPatternTxt",
                            "List1"};
     child<QCheckBox>("WholeBookChk")->setChecked(true);  // the pattern field takes the focus then
     for (std::size_t n = 0; n + 1 < std::size(order); ++n) {

@@ -352,5 +352,44 @@ TEST_F(WindowRunTest, SecondBookWarnsBeforeMixingAndAnOutputFolderKeepsThemApart
     EXPECT_EQ(child<QLabel>("OutputFolderLbl")->toolTip(), "Pages go beside the book");
 }
 
+// The Encoding field beside the format: Automatic finds the book's encoding, a choice reads the
+// book in it; the status line says which, and how it was found.
+TEST_F(WindowRunTest, EncodingFieldAndTheEncodingInTheStatusLine) {
+    // "Café" in windows-1252: é is one byte that is not UTF-8.
+    write_file(dir_.path() / "latin.txt",
+               "The Caf\xE9 Tale\r\n\r\nCHAPTER I\r\n\r\nAt the caf\xE9 the coffee was "
+               "strong, and the r\xE9sum\xE9 of the day was long.\r\n\r\nCHAPTER II\r\n\r\nThe "
+               "na\xEFve waiter smiled at the d\xE9"
+               "but of the evening crowd.\r\n");
+    auto* files = child<FileList>("File1");
+    files->set_folder(files->folder());
+    files->setCurrentItem(files->findItems("latin.txt", Qt::MatchExactly).front());
+    auto* encoding = child<QComboBox>("EncodingCmb");
+    EXPECT_EQ(encoding->currentText(), "Automatic");
+    EXPECT_FALSE(encoding->isEnabled());  // classic pages keep the book's bytes
+    child<QCheckBox>("WholeBookChk")->setChecked(true);
+    EXPECT_TRUE(encoding->isEnabled());
+
+    const auto convert = [this] {
+        dialogs_.answers = {"0"};
+        QTest::mouseClick(child<QPushButton>("Command7"), Qt::LeftButton);
+        ASSERT_TRUE(ended());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(dialogs_.messages.empty()) << dialogs_.messages[0].text.toStdString();
+    };
+    convert();
+    auto* line = child<QLabel>("ChaptersFound");
+    EXPECT_TRUE(line->text().contains("; encoding: ") && line->text().contains("(detected"))
+        << line->text().toStdString();
+
+    encoding->setCurrentIndex(encoding->findText("ISO-8859-15"));
+    convert();
+    EXPECT_TRUE(line->text().endsWith("; encoding: ISO-8859-15 (given)"))
+        << line->text().toStdString();
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(encoding);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(QAccessible::Name), "Encoding");
+}
+
 }  // namespace
 }  // namespace bookloom
