@@ -464,16 +464,16 @@ void MainWindow::build_controls() {
     auto* output_button = place(new QPushButton("Output Fol&der...", client_), "OutputFolderCmd",
                                 7800, 4560, 2295, 375);
     connect(output_button, &QPushButton::clicked, this, &MainWindow::on_output_folder_clicked);
-    auto* format_label = place(new QLabel("Fo&rmat", client_), "Label4", 5280, 1590, 700, 315);
-    format_combo_ = place(new NamedComboBox(client_), "FormatCmb", 5980, 1590, 1475, 315);
+    auto* format_label = place(new QLabel("Fo&rmat", client_), "Label4", 5280, 1605, 870, 300);
+    format_combo_ = place(new NamedComboBox(client_), "FormatCmb", 6150, 1605, 1305, 300);
     for (const auto& [caption, format] : kFormats) format_combo_->addItem(caption, format);
     format_label->setBuddy(format_combo_);
     name_for_screen_readers(format_combo_, "Format");
     format_combo_->setToolTip(
         "What Convert writes: pages, reading pages or one EPUB book; "
         "reading pages and EPUB take the whole book");
-    auto* encoding_label = place(new QLabel("Encodin&g", client_), "Label5", 5280, 1935, 700, 315);
-    encoding_combo_ = place(new NamedComboBox(client_), "EncodingCmb", 5980, 1935, 1475, 315);
+    auto* encoding_label = place(new QLabel("Encodin&g", client_), "Label5", 5280, 1935, 870, 300);
+    encoding_combo_ = place(new NamedComboBox(client_), "EncodingCmb", 6150, 1935, 1305, 300);
     encoding_combo_->addItem("Automatic", QString());
     for (std::string_view name : offered_encodings()) {
         encoding_combo_->addItem(from_local(name), from_local(name));
