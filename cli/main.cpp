@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "conversion/conversion.h"
-#include "io/file.h"
 #include "io/encoding.h"
+#include "io/file.h"
 #include "style/settings.h"
 #include "style/settings_location.h"
 #include "version.h"
