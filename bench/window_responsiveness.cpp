@@ -3,6 +3,7 @@
 // 100 ms. Runs headless; prints one line per format.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -96,8 +97,10 @@ int main(int argc, char** argv) {
         window->findChild<QAction*>("mnuconvert")->trigger();
         while (window->converting()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         tick.stop();
-        std::printf("%d MB %-7s run %6.2f s  longest event-loop gap %4lld ms\n", megabytes,
-                    format + 9, run.elapsed() / 1000.0, static_cast<long long>(longest_gap));
+        const int pages = window->findChild<QListWidget*>("List1")->count();
+        std::printf("%d MB %-7s run %6.2f s, %d files  longest event-loop gap %4lld ms\n",
+                    megabytes, format + 9, run.elapsed() / 1000.0, pages,
+                    static_cast<long long>(longest_gap));
         std::fflush(stdout);
     }
     delete window;
