@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "conversion/conversion.h"
-#include "io/file.h"
 #include "io/encoding.h"
+#include "io/file.h"
 #include "style/settings.h"
 #include "style/settings_location.h"
 #include "version.h"
@@ -222,7 +222,8 @@ class TerminalFrontEnd final : public FrontEnd {
                   << err_prefix_ << failure.detail() << '\n';
     }
     void show_left_out(const LeftOut& left_out) override {
-        std::cerr << err_prefix_ << describe_left_out(left_out, "--whole-book") << '\n';
+        std::cerr << err_prefix_ << describe_left_out(left_out, "--whole-book or --format reading")
+                  << '\n';
     }
     // A book without headings the rules know is not a failure, but the user should hear of it.
     void show_scheme(std::string_view scheme) override {

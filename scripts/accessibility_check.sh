@@ -40,6 +40,28 @@ for app in desktop:
         print(f"{role:12} {window.name}")
         found[window.name] = role
 bad = 0
+# Every control a screen reader can reach in a window has a name; a list or a combo box named by
+# its current value (the drive lists once read as "/") does not count.
+def walk(node, window_name, depth=0):
+    global bad
+    for child in node:
+        if child is None:
+            continue
+        role = child.getRoleName()
+        if role in ("push button", "check box", "combo box", "text", "list", "table",
+                    "radio button", "status bar", "progress bar", "spin button"):
+            name = child.name or ""
+            if not name.strip() or name == "/":
+                print(f"unnamed {role} in {window_name}: {name!r}"); bad += 1
+            else:
+                print(f"  {role:12} {name}")
+        if depth < 12 and role not in ("list", "table", "combo box", "menu bar"):
+            walk(child, window_name, depth + 1)
+for app in desktop:
+    if app is None or app.name != "bookloom":
+        continue
+    for window in app:
+        walk(window, window.name)
 for window, role in found.items():
     if role in ("filler", "unknown", "panel"):
         print(f"not announced as a window: {window} ({role})"); bad += 1

@@ -9,6 +9,7 @@ build/bin/engine_bench --benchmark_repetitions=5 --benchmark_report_aggregates_o
 build/bin/settings_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 QT_QPA_PLATFORM=offscreen build/bin/font_dialog_bench --benchmark_repetitions=5 \
     --benchmark_report_aggregates_only=true
+QT_QPA_PLATFORM=offscreen build/bin/window_responsiveness 100
 bash bench/startup.sh 20
 python3 bench/memory_shapes.py build/bin 100
 corpus=${1:-../shared/corpus}  # the corpus of real books, when there is one

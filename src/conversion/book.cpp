@@ -22,6 +22,12 @@ void Book::load(std::string bytes) {
     lines_.reserve(table_.size() + 1);
     lines_.emplace_back();  // entry 0
     for (std::size_t n = 0; n < table_.size(); ++n) lines_.push_back(table_[n]);
+    on_page_.assign(lines_.size(), false);
+}
+
+void Book::mark_on_page(std::int64_t n) {
+    if (n > 0 && n < static_cast<std::int64_t>(on_page_.size()))
+        on_page_[static_cast<std::size_t>(n)] = true;
 }
 
 std::string_view Book::line(std::int64_t n) const {

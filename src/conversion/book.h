@@ -68,6 +68,10 @@ class Book {
     // Empties the detection tables.
     void clear_tables();
 
+    // Line n (1-based, as read) reached a page of this run; unknown lines are ignored.
+    void mark_on_page(std::int64_t n);
+    [[nodiscard]] bool on_page(std::size_t n) const { return n < on_page_.size() && on_page_[n]; }
+
     // What the last classic run left out.
     LeftOut left_out;
     // Where the whole-book rules find the headings of the file the classic run read: the
@@ -78,6 +82,7 @@ class Book {
     std::string bytes_;                    // the file as read; lines_ points into it
     std::vector<std::string_view> lines_;  // entry 0 is never loaded
     LineTable table_;                      // the same lines, for the whole-book heading rules
+    std::vector<bool> on_page_;            // by line number, as the writers marked them
     std::string name_offset_;
     std::optional<std::int64_t> name_offset_value_;
     struct BookEntry {

@@ -40,6 +40,9 @@ struct ChapterWriter {
         const std::string name = book.chapter_file(i) + ".html";
         const auto created = run.pages().create(name);
         PageSink& page = *created;
+        // The heading and the name stand on the page, whatever lines the text takes.
+        book.mark_on_page(book.chapter_line(i));
+        book.mark_on_page(book.chapter_line(i) + book.name_offset());
         page.line({"<html><head><title>", title, "</title></head>"});
         page.line(style.body_tag);
         page.line(style.heading_font_tag);
@@ -99,6 +102,7 @@ struct ChapterWriter {
                 }
             }
             const std::string_view line = book.line(k);
+            book.mark_on_page(k);
             if (trim_spaces(line).empty()) {
                 page.line("");
             } else {

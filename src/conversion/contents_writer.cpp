@@ -40,7 +40,7 @@ void write_text_line(PageSink& page, std::string_view line, std::string_view nex
 }
 
 void writecontents(RunContext& run) {
-    const Book& book = run.book;
+    Book& book = run.book;
     const PageStyle& style = run.style;
     run.ui.show_progress("Writing Table of Contents");
     int c = 0;
@@ -48,6 +48,7 @@ void writecontents(RunContext& run) {
     PageSink& page = *created;
 
     const std::string_view title = book.line(1);
+    book.mark_on_page(1);
     page.line({"<html><head><title>", title, "</title></head>"});
     page.line(style.body_tag);
     page.line(style.heading_font_tag);
@@ -56,6 +57,7 @@ void writecontents(RunContext& run) {
     for (int k = 1; k <= 10; ++k) {
         const std::string_view line = book.line(k);
         if (trim_spaces(line).starts_with("by")) {
+            book.mark_on_page(k);
             page.line({"<center><h4>", line, "</h4></center><p>"});
         }
     }

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <new>
 #include <set>
+#include <tuple>
 
 #include "conversion/failure.h"
 #include "conversion/line_reader.h"
 #include "conversion/renderers.h"
 #include "io/image_file.h"
+#include "io/text.h"
 
 namespace bookloom {
 namespace {
@@ -27,6 +29,23 @@ bool contents_taken(const Book& book) {
         if (!seen.emplace(book.chapter_heading(c), book.chapter_title(c)).second) return true;
     }
     return false;
+}
+
+// The book's non-blank lines, as read, and those no page of the run shows. A book heading stands
+// on the contents page only, so a line reading like one counts as shown.
+std::pair<int, int> text_lines_on_no_page(const Book& book) {
+    std::set<std::string_view> book_titles;
+    for (int b = 1; b <= book.book_count; ++b) book_titles.insert(trim_spaces(book.book_title(b)));
+    const LineTable& lines = book.lines_from_one();
+    int text = 0;
+    int missing = 0;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string_view line = trim_spaces(lines[n]);
+        if (line.empty()) continue;
+        ++text;
+        if (!book.on_page(n + 1) && !book_titles.contains(line)) ++missing;
+    }
+    return {text, missing};
 }
 
 RunOutcome fail(RunContext& run, const ConversionFailure& failure) {
@@ -66,8 +85,9 @@ std::string background_image_path(std::string_view image, const std::string& fol
 
 std::optional<std::string> background_image_problem(const PageStyle& style,
                                                     const std::string& folder) {
-    if (style.BackgroundImage.empty()) return std::nullopt;
-    const std::string path = background_image_path(style.BackgroundImage, folder);
+    const std::string& picture = background_picture(style);
+    if (picture.empty()) return std::nullopt;
+    const std::string path = background_image_path(picture, folder);
     if (const auto problem = check_image_file(path)) {
         return "The background image \"" + path + "\" cannot be used: " + problem->reason + ".";
     }
@@ -202,6 +222,8 @@ RunOutcome openfile(RunContext& run, std::string_view file_name, RunScope scope)
         }
         writecontents(run);
         writechapters(run);
+        std::tie(book.left_out.text_lines, book.left_out.text_lines_on_no_page) =
+            text_lines_on_no_page(book);
         if (book.left_out.any()) run.ui.show_left_out(book.left_out);
         return RunOutcome::Complete;
     } catch (const ConversionFailure& failure) {
@@ -212,14 +234,31 @@ RunOutcome openfile(RunContext& run, std::string_view file_name, RunScope scope)
 }
 
 std::string describe_left_out(const LeftOut& left_out, std::string_view whole_book_command) {
+    // Of the book's lines of text, how many and what share no page shows.
+    const auto missing = [&left_out](const char* whose) {
+        const int lines = left_out.text_lines_on_no_page;
+        const int share =
+            left_out.text_lines > 0
+                ? static_cast<int>((100LL * lines + left_out.text_lines / 2) / left_out.text_lines)
+                : 0;
+        std::string text = std::to_string(lines) + " of " + whose + " " +
+                           std::to_string(left_out.text_lines) + " lines of text (";
+        text += share == 0 ? std::string("under 1") : std::to_string(share);
+        text += lines == 1 ? "%) is on no page" : "%) are on no page";
+        return text;
+    };
     std::string sentence;
     if (left_out.lines_in_file > left_out.lines_used) {
         sentence = "Only the first " + std::to_string(left_out.lines_used) + " of the file's " +
                    std::to_string(left_out.lines_in_file) + " lines took part";
         if (left_out.contents_taken)
             sentence += ", and some chapters were cut at its contents list";
+        if (left_out.text_lines_on_no_page > 0) sentence += ": " + missing("its");
     } else if (left_out.contents_taken) {
         sentence = "Some chapters were cut at the book's contents list, so pages repeat its text";
+        if (left_out.text_lines_on_no_page > 0) sentence += ", and " + missing("its");
+    } else if (left_out.text_lines_on_no_page > 0) {
+        sentence = missing("the book's");
     } else {
         return {};
     }

@@ -316,8 +316,8 @@ struct EpubWriter {
 
     void write_all() {
         write_fixed_entries();
-        if (!run.style.BackgroundImage.empty()) {
-            const std::string& name = run.style.BackgroundImage;
+        const std::string& name = background_picture(run.style);
+        if (!name.empty()) {
             image = "images/" + safe_name(name);
             const std::string path = background_image_path(name, run.folder);
             auto read = read_image_file(path);
@@ -343,6 +343,17 @@ struct EpubWriter {
 };
 
 }  // namespace
+
+std::string read_background_image(const std::string& path) {
+    auto read = read_image_file(path);
+    if (!read) {
+        throw ConversionFailure(
+            FailureKind::CannotOpenFile,
+            "The background image \"" + path + "\" cannot be read: " + read.error().reason + ".");
+    }
+    return std::move(read->bytes);
+}
+std::string picture_entry_name(std::string_view path) { return safe_name(path); }
 
 void render_epub(RunContext& run, const BookLines& book, const WholeBookPlan& plan,
                  std::string_view stem) {

@@ -10,11 +10,15 @@ struct BookEncoding;
 
 // What a classic run left out of its pages.
 struct LeftOut {
-    int lines_used = 0;           // the lines that took part
-    int lines_in_file = 0;        // the lines the file has
-    bool contents_taken = false;  // chapters were cut at the lines of a contents list
+    int lines_used = 0;             // the lines that took part
+    int lines_in_file = 0;          // the lines the file has
+    bool contents_taken = false;    // chapters were cut at the lines of a contents list
+    int text_lines = 0;             // the file's lines that are not blank
+    int text_lines_on_no_page = 0;  // of those, the ones no page of the run shows
 
-    [[nodiscard]] bool any() const { return lines_in_file > lines_used || contents_taken; }
+    [[nodiscard]] bool any() const {
+        return lines_in_file > lines_used || contents_taken || text_lines_on_no_page > 0;
+    }
 };
 
 // One plain sentence saying what was left out, naming the command that converts the whole book.

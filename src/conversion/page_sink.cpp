@@ -32,8 +32,9 @@ std::string FolderOutput::path(std::string_view name) const {
     return path;
 }
 
-FolderOutput::FolderOutput(std::string folder, std::function<void(std::string_view)> waiting)
-    : folder_(std::move(folder)), waiting_(std::move(waiting)) {}
+FolderOutput::FolderOutput(std::string folder, std::function<void(std::string_view)> waiting,
+                           std::function<bool()> give_up)
+    : folder_(std::move(folder)), waiting_(std::move(waiting)), give_up_(std::move(give_up)) {}
 
 FolderOutput::~FolderOutput() = default;
 
@@ -53,11 +54,14 @@ OutputFolder& FolderOutput::opened(const std::string& page) {
     }
     // Pages of two runs mixed in one folder would link to each other's chapters: the second
     // run waits until the first has written all of its pages.
-    const auto problem = result->lock([&] {
-        if (waiting_) {
-            waiting_("Waiting for another conversion into the folder \"" + folder + "\" to end");
-        }
-    });
+    const auto problem = result->lock(
+        [&] {
+            if (waiting_) {
+                waiting_("Waiting for another conversion into the folder \"" + folder +
+                         "\" to end");
+            }
+        },
+        give_up_);
     if (problem) {
         throw ConversionFailure(FailureKind::PageNotCreated,
                                 "The page \"" + page +

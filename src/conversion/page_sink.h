@@ -40,8 +40,10 @@ class PageOutput {
 class FolderOutput final : public PageOutput {
   public:
     // `waiting` shows a progress text when another run holds the folder and this one waits.
+    // `give_up`, when given, is asked while waiting and may end the wait by throwing.
     explicit FolderOutput(std::string folder,
-                          std::function<void(std::string_view)> waiting = nullptr);
+                          std::function<void(std::string_view)> waiting = nullptr,
+                          std::function<bool()> give_up = nullptr);
     ~FolderOutput() override;
     FolderOutput(const FolderOutput&) = delete;
     FolderOutput& operator=(const FolderOutput&) = delete;
@@ -55,6 +57,7 @@ class FolderOutput final : public PageOutput {
 
     std::string folder_;
     std::function<void(std::string_view)> waiting_;
+    std::function<bool()> give_up_;
     std::unique_ptr<OutputFolder> opened_;
     std::optional<FileIdentity> book_;
 };

@@ -56,8 +56,18 @@ struct ReadingWriter {
     }
 
     void write_stylesheet() {
+        // A picture picked outside the book's folder is carried beside the pages.
+        std::string picture = background_picture(run.style);
+        if (picture.starts_with('/') && run.book_path(picture_entry_name(picture)) != picture) {
+            const std::string bytes = read_background_image(picture);
+            picture = picture_entry_name(picture);
+            const auto copy = create(picture);
+            copy->put(bytes);
+            copy->close();
+            run.ui.add_output(picture);
+        }
         const auto sheet = create(kStylesheet);
-        sheet->put(reading_css(run.style, run.style.BackgroundImage));
+        sheet->put(reading_css(run.style, picture));
         sheet->close();
         run.ui.add_output(kStylesheet);
     }

@@ -183,7 +183,8 @@ FileResult<OutputFolder> OutputFolder::open(const std::string& path) {
     return OutputFolder(std::move(fd), path, Credentials::of_this_process());
 }
 
-FileProblem OutputFolder::lock(const std::function<void()>& waiting) {
+FileProblem OutputFolder::lock(const std::function<void()>& waiting,
+                               const std::function<bool()>& give_up) {
     unlocked_reason.clear();
     if (::flock(fd(), LOCK_EX | LOCK_NB) == 0) return std::nullopt;
     if (errno == EBADF) {
@@ -194,6 +195,15 @@ FileProblem OutputFolder::lock(const std::function<void()>& waiting) {
     }
     if (errno != EWOULDBLOCK) return std::nullopt;  // no locks on this file system
     if (waiting) waiting();
+    if (give_up) {
+        // A blocking wait could not be left: poll, so the one waiting can stop.
+        for (;;) {
+            if (give_up()) return FileError{0, "the wait for the folder was given up"};
+            if (::flock(fd(), LOCK_EX | LOCK_NB) == 0) return std::nullopt;
+            if (errno != EWOULDBLOCK && errno != EINTR) return last_error();
+            ::usleep(50'000);
+        }
+    }
     while (::flock(fd(), LOCK_EX) != 0) {
         if (errno != EINTR) return last_error();
     }

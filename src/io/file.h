@@ -98,8 +98,10 @@ class OutputFolder {
     // One writer per folder at a time, across processes: an advisory lock on the folder itself,
     // so nothing is left in the folder and a killed run frees it. `waiting` is called once when
     // another holds it, before this one waits for it. A file system without locks is used
-    // unlocked.
-    [[nodiscard]] FileProblem lock(const std::function<void()>& waiting);
+    // unlocked. With `give_up`, the wait asks it every 50 ms and ends with a problem when it
+    // says so (a window's Cancel).
+    [[nodiscard]] FileProblem lock(const std::function<void()>& waiting,
+                                   const std::function<bool()>& give_up = {});
     // Why the lock could not be taken on a file system that has locks, after lock(); empty when
     // it was taken or the file system has none. The caller says that it goes on unlocked.
     std::string unlocked_reason;

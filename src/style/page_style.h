@@ -37,7 +37,17 @@ struct PageStyle {
     std::string Head2ndFont;
     std::string FirstFont;
     std::string SecondFont;
+
+    // The body background picture where it was picked (a full path), for the reading pages and
+    // the EPUB, which carry the picture itself; empty for BackgroundImage, a name beside the
+    // book. Classic pages name BackgroundImage only, and a Convert does not forget this one.
+    std::string background_picture;
 };
+
+// The background picture reading pages and EPUB carry: where it was picked, else the stored name.
+[[nodiscard]] inline const std::string& background_picture(const PageStyle& style) {
+    return style.background_picture.empty() ? style.BackgroundImage : style.background_picture;
+}
 
 // Every attribute is written even when its value is empty; the blanks are part of the format.
 [[nodiscard]] std::string compose_body_tag(std::string_view image, std::string_view bgcolor,

@@ -61,9 +61,11 @@ constexpr std::array<SampleDesign, 4> kSamples = {{
 
 // What OK changes in the style.
 constexpr std::string PageStyle::*kEditedMembers[] = {
-    &PageStyle::BackgroundImage, &PageStyle::BGColors,     &PageStyle::Bgtext,
-    &PageStyle::Bglink,          &PageStyle::Bgalink,      &PageStyle::Bgvlink,
-    &PageStyle::Bgtopmargin,     &PageStyle::Bgleftmargin, &PageStyle::body_tag};
+    &PageStyle::BackgroundImage, &PageStyle::BGColors,
+    &PageStyle::Bgtext,          &PageStyle::Bglink,
+    &PageStyle::Bgalink,         &PageStyle::Bgvlink,
+    &PageStyle::Bgtopmargin,     &PageStyle::Bgleftmargin,
+    &PageStyle::body_tag,        &PageStyle::background_picture};
 
 // The settings table keeps the index keys of the button colours in Setting order.
 static_assert(kBodyColorIndexKeys.size() == kRows.size());
@@ -239,6 +241,7 @@ void BodyDialog::on_ok_clicked() {
     StyleChoice choice{style_, save_check_->isChecked(), {}};
     PageStyle& style = choice.style;
     style.BackgroundImage = to_local(image_edit_->text());
+    style.background_picture = picked_picture(image_edit_);
     style.BGColors = to_local(row(Setting::Background).list->currentText());
     style.Bgtext = to_local(row(Setting::Text).list->currentText());
     style.Bglink = to_local(row(Setting::Link).list->currentText());

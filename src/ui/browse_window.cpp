@@ -1,5 +1,7 @@
 #include "ui/browse_window.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
@@ -75,6 +77,8 @@ void BrowseWindow::build_controls() {
     connect(drive_list_, &DriveList::drive_chosen, this, &BrowseWindow::on_drive_changed);
     connect(folder_list_, &FolderList::path_changed, this, &BrowseWindow::on_folder_changed);
     connect(file_list_, &FileList::file_selected, this, &BrowseWindow::on_file_clicked);
+    // A double-click picks the file, as in every file dialog.
+    connect(file_list_, &QListWidget::itemDoubleClicked, this, &BrowseWindow::on_ok_clicked);
     connect(name_edit_, &QLineEdit::textChanged, this, &BrowseWindow::on_name_changed);
     ok_button_->setDefault(true);  // Return picks the selected file, Escape cancels
     connect(ok_button_, &QPushButton::clicked, this, &BrowseWindow::on_ok_clicked);
@@ -118,7 +122,7 @@ void BrowseWindow::on_file_clicked(const QString& name) { name_edit_->setText(na
 
 void BrowseWindow::on_name_changed() {
     // The selected file is previewed, not the typed text: typing only shows the selection again.
-    const QString name = file_list_->selected_name();
+    const QString name = picked_name();
     if (name.isEmpty()) {
         preview_->clear();
         return;
@@ -133,8 +137,19 @@ void BrowseWindow::on_name_changed() {
     }
 }
 
+QString BrowseWindow::picked_name() const {
+    const QString typed = name_edit_->text().trimmed();
+    if (!typed.isEmpty() && typed != file_list_->selected_name() && !typed.contains('/') &&
+        QFileInfo(QDir(folder_list_->path()).filePath(typed)).isFile()) {
+        return typed;
+    }
+    return file_list_->selected_name();
+}
+
 void BrowseWindow::on_ok_clicked() {
-    emit file_picked(file_list_->selected_name());
+    const QString name = picked_name();
+    emit file_picked(name);
+    emit path_picked(name.isEmpty() ? QString() : QDir(folder_list_->path()).filePath(name));
     accept();
 }
 
@@ -144,8 +159,8 @@ std::optional<std::string> show_browse_window(const QString& program_folder, QWi
                                               QWidget* main_window, DialogServices* dialogs) {
     std::optional<std::string> picked;
     auto* window = new BrowseWindow(program_folder, opener, main_window, dialogs);
-    QObject::connect(window, &BrowseWindow::file_picked, window,
-                     [&picked](const QString& name) { picked = to_local(name); });
+    QObject::connect(window, &BrowseWindow::path_picked, window,
+                     [&picked](const QString& path) { picked = to_local(path); });
     // exec() discards the window on its return, as it deletes itself on closing.
     window->exec();
     return picked;

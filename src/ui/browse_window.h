@@ -34,6 +34,8 @@ class BrowseWindow final : public QDialog {
   signals:
     // OK was pressed: the bare name of the selected file, empty when none is selected.
     void file_picked(const QString& name);
+    // The same pick as a full path, which reading pages and the EPUB need; empty for none.
+    void path_picked(const QString& path);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -47,6 +49,9 @@ class BrowseWindow final : public QDialog {
     void on_file_clicked(const QString& name);
     void on_name_changed();
     void on_ok_clicked();
+    // The file OK picks: a name typed into the name field when it names a file of the folder,
+    // otherwise the selected file; empty for none.
+    [[nodiscard]] QString picked_name() const;
     void on_cancel_clicked();
 
     QString program_folder_;
@@ -61,8 +66,8 @@ class BrowseWindow final : public QDialog {
     QLabel* preview_ = nullptr;             // Picture1
 };
 
-// Shows a fresh Browse window modally and discards it once it has closed. The bare name picked
-// with OK; nothing after Cancel or the close box.
+// Shows a fresh Browse window modally and discards it once it has closed. The full path picked
+// with OK (empty when none was); nothing after Cancel or the close box.
 [[nodiscard]] std::optional<std::string> show_browse_window(const QString& program_folder,
                                                             QWidget* opener, QWidget* main_window,
                                                             DialogServices* dialogs = nullptr);

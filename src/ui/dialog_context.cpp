@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 
 #include "style/settings_location.h"
@@ -62,12 +63,22 @@ void apply_style_choice(const DialogContext& context, QWidget* parent, StyleMemb
 
 const PageStyle& program_style(const DialogContext& context) { return context.state.style; }
 
+std::string picked_picture(const QLineEdit* image_box) {
+    const QString path = image_box->property(kPickedPathProperty).toString();
+    if (!path.isEmpty() && QFileInfo(path).fileName() == image_box->text()) return to_local(path);
+    return to_local(image_box->text());
+}
+
 void browse_into(const DialogContext& context, QWidget* dialog, QLineEdit* image_box) {
     if (!context.browse) return;
     // The Browse window is modal, but the dialog may still be closed under it.
     const QPointer<QLineEdit> alive(image_box);
-    const std::string name = context.browse(dialog);
-    if (alive) alive->setText(from_local(name));
+    const QString path = from_local(context.browse(dialog));
+    if (!alive) return;
+    // Classic pages name the picture alone; reading pages and the EPUB read it where it was
+    // picked, which the box keeps while it shows that name.
+    alive->setText(QFileInfo(path).fileName());
+    alive->setProperty(kPickedPathProperty, path);
 }
 
 }  // namespace bookloom

@@ -21,9 +21,9 @@ namespace bookloom {
 class DialogServices;
 struct AppState;
 
-// Shows the Browse window modally over `opener` and gives what the image box takes: the name
-// picked with OK, or after a cancel the name picked last in this run (empty before any), as the
-// image boxes of every dialog share one memory of the last pick.
+// Shows the Browse window modally over `opener` and gives the picture picked with OK (a full
+// path), or after a cancel the one picked last in this run (empty before any), as the image boxes
+// of every dialog share one memory of the last pick.
 using BrowseFunction = std::function<std::string(QWidget* opener)>;
 
 // What a style dialog works with, handed in when it is created.
@@ -110,5 +110,12 @@ template <typename Dialog, typename... Extra>
 // Browse for a style dialog: shows the Browse window over `dialog` and puts the name it gives
 // into `image_box`, also after a cancel (the name picked last in this run, see BrowseFunction).
 void browse_into(const DialogContext& context, QWidget* dialog, QLineEdit* image_box);
+
+// The image box property holding the full path of the picture Browse put into it.
+inline constexpr const char* kPickedPathProperty = "picked_path";
+
+// Where the picture an image box names lies: the path Browse picked while the box still shows
+// that name; otherwise the box's text, a name beside the book.
+[[nodiscard]] std::string picked_picture(const QLineEdit* image_box);
 
 }  // namespace bookloom

@@ -109,6 +109,15 @@ void QtDialogServices::question_message(QWidget* parent, const QString& text,
     show_message(parent, QMessageBox::Question, text, title);
 }
 
+QString QtDialogServices::choose_folder(QWidget* parent, const QString& folder) {
+    return QFileDialog::getExistingDirectory(parent, QStringLiteral("Output Folder"), folder);
+}
+
+bool QtDialogServices::confirm(QWidget* parent, const QString& text, const QString& title) {
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
 void QtDialogServices::warning_message(QWidget* parent, const QString& text, const QString& title) {
     show_message(parent, QMessageBox::Warning, text, title);
 }
@@ -135,7 +144,8 @@ void QtDialogServices::open_page(QWidget* parent, const QString& path) {
                      QString("The page \"%1\" could not be opened: %2.").arg(path, reason),
                      QStringLiteral("bookloom"));
     };
-    if (!QFileInfo(path).isFile()) {
+    // A page, or the folder the pages went to (Open Output Folder).
+    if (!QFileInfo(path).isFile() && !QFileInfo(path).isDir()) {
         report(QStringLiteral("it is no longer there"));
         return;
     }

@@ -35,6 +35,10 @@ class DialogServices {
     // Opens a page the program wrote in the desktop's default browser; a page that cannot be
     // shown is reported.
     virtual void open_page(QWidget* parent, const QString& path) = 0;
+    // The standard folder dialog on `folder`: the folder chosen, or the empty text when cancelled.
+    virtual QString choose_folder(QWidget* parent, const QString& folder) = 0;
+    // A question with Yes and No buttons (No the default): true for Yes.
+    virtual bool confirm(QWidget* parent, const QString& text, const QString& title) = 0;
 };
 
 // Opens a page in the desktop's browser without waiting for the browser; calls `failed` with the
@@ -63,6 +67,8 @@ class QtDialogServices final : public DialogServices {
     QString choose_book(QWidget* parent, const QString& folder) override;
     // A page that cannot be shown gets a warning naming it and the reason.
     void open_page(QWidget* parent, const QString& path) override;
+    bool confirm(QWidget* parent, const QString& text, const QString& title) override;
+    QString choose_folder(QWidget* parent, const QString& folder) override;
 
   private:
     PageOpener open_page_;

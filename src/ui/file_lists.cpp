@@ -1,5 +1,7 @@
 #include "ui/file_lists.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalBlocker>
@@ -9,6 +11,51 @@
 #include "ui/icons.h"
 
 namespace bookloom {
+namespace {
+
+constexpr const char* kNamedComboProperty = "bookloom_named_combo";
+
+// A combo box as screen readers meet it: named by its accessible name ("Drive", "Format"), its
+// choice as the value. Qt's own read-only combo box reports its current text as its name.
+class NamedComboAccessible final : public QAccessibleWidget {
+  public:
+    explicit NamedComboAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::ComboBox) {}
+    [[nodiscard]] QString text(QAccessible::Text kind) const override {
+        const auto* list = static_cast<const QComboBox*>(widget());
+        if (kind == QAccessible::Value) return list->currentText();
+        if (kind == QAccessible::Name) return list->accessibleName();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* named_combo_accessible(const QString& class_name, QObject* object) {
+    const bool ours = class_name == QLatin1String("bookloom::NamedComboBox") ||
+                      class_name == QLatin1String("bookloom::DriveList");
+    if (auto* combo = qobject_cast<QComboBox*>(object);
+        ours && combo != nullptr && combo->property(kNamedComboProperty).toBool()) {
+        return new NamedComboAccessible(combo);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+NamedComboBox::NamedComboBox(QWidget* parent) : QComboBox(parent) {
+    // Before anything asks for its accessible interface, which is made once.
+    name_for_screen_readers(this, QString());
+}
+
+void name_for_screen_readers(QComboBox* combo, const QString& name) {
+    static const bool installed = [] {
+        QAccessible::installFactory(named_combo_accessible);
+        return true;
+    }();
+    (void)installed;
+    combo->setProperty(kNamedComboProperty, true);
+    combo->setAccessibleName(name);
+}
+
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
@@ -53,6 +100,7 @@ QString volume_of(const QString& path, const QStringList& volumes) {
 }
 
 DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
+    name_for_screen_readers(this, QStringLiteral("Drive"));
     connect(this, &QComboBox::activated, this, [this](int index) {
         const QString root = itemData(index).toString();
         emit drive_chosen(root);

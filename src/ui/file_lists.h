@@ -15,6 +15,18 @@ namespace bookloom {
 [[nodiscard]] QString volume_of(const QString& path, const QStringList& volumes);
 
 // The drive list: the mounted volumes.
+// Names a read-only combo box of the classes below for screen readers by `name`, its choice
+// being its value.
+void name_for_screen_readers(QComboBox* combo, const QString& name);
+
+// A read-only combo box named by its caption, not its choice (see name_for_screen_readers); a
+// class of its own, as Qt's accessibility reaches a plain combo box before any factory of ours.
+class NamedComboBox final : public QComboBox {
+    Q_OBJECT
+  public:
+    explicit NamedComboBox(QWidget* parent = nullptr);
+};
+
 class DriveList final : public QComboBox {
     Q_OBJECT
   public:

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -19,16 +20,25 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPalette>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QStyle>
 #include <QUrl>
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "conversion/conversion.h"
 #include "conversion/failure.h"
+#include "io/encoding.h"
 #include "io/ini_document.h"
 #include "style/convert_settings.h"
 #include "style/settings.h"
@@ -45,6 +55,7 @@
 #include "ui/font_dialog.h"
 #include "ui/local_text.h"
 #include "ui/screen_fit.h"
+#include "ui/staged_output.h"
 #include "ui/table_dialog.h"
 #include "ui/twips.h"
 #include "version.h"
@@ -68,12 +79,25 @@ constexpr std::string_view kWindowSection = "Window";
 constexpr std::string_view kWidthKey = "Width";
 constexpr std::string_view kHeightKey = "Height";
 constexpr std::string_view kMaximizedKey = "Maximized";
+// Where pages go when not beside the book; the books converted last and their folder.
+constexpr std::string_view kOutputSection = "Output";
+constexpr std::string_view kRecentSection = "Recent";
+constexpr std::string_view kFolderKey = "Folder";
+constexpr int kRecentBooks = 5;
 const QString kHeadingPatternTip = QStringLiteral(
     "Whole Book: a regular expression; lines matching it (blanks trimmed) start a chapter too");
 const QString kNoChapters = QStringLiteral(
     "No chapters found, so the whole book is one page; the Heading Pattern field (a regular "
     "expression) marks the lines that head its chapters.");
 const QString kCancelledProgress = QStringLiteral("Conversion Cancelled");
+// The Format field: caption and the settings' name of each format.
+const std::array<std::pair<QString, QString>, 3> kFormats = {{
+    {QStringLiteral("Pages"), QStringLiteral("pages")},
+    {QStringLiteral("Reading Pages"), QStringLiteral("reading")},
+    {QStringLiteral("EPUB Book"), QStringLiteral("epub")},
+}};
+// How the left-out notice names the commands that convert the whole book.
+constexpr std::string_view kWholeBookCommand = "Convert > Whole Book, or the Reading Pages format,";
 // Below the chapter-name question, which keeps its own text.
 const QString kSuggestionNote = QStringLiteral(
     "The number filled in is a suggestion from the layout of the book's headings: press Return "
@@ -92,6 +116,32 @@ class ClientArea final : public QWidget {
     void resizeEvent(QResizeEvent*) override {
         if (on_resize) on_resize();
     }
+};
+
+// A line that shows as much of a long text (a folder's path) as fits, its middle elided; the
+// whole text is its tip and its accessible name.
+class ElidedLabel final : public QLabel {
+  public:
+    using QLabel::QLabel;
+    void set_full_text(const QString& text) {
+        full_text_ = text;
+        setToolTip(text);
+        setAccessibleName(text);
+        elide();
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+  private:
+    void elide() {
+        const int room = contentsRect().width() - 2 * kCaptionMargin;
+        setText(fontMetrics().elidedText(full_text_, Qt::ElideMiddle, std::max(0, room)));
+    }
+    QString full_text_;
 };
 
 QLabel* centred_label(QWidget* parent, const QString& text) {
@@ -141,83 +191,168 @@ QString dragged_book(const QMimeData* data) {
     return file.absoluteFilePath();
 }
 
+// The title of a contents page: what its <title> holds; empty when it has none.
+std::string page_title(std::string_view text) {
+    const std::size_t open = text.find("<title>");
+    if (open == std::string_view::npos) return {};
+    const std::size_t start = open + 7;
+    const std::size_t close = text.find("</title>", start);
+    if (close == std::string_view::npos) return {};
+    return std::string(text.substr(start, close - start));
+}
+
+// When the folder holds the pages of another book, which this run's would mix with, says so.
+std::optional<std::string> other_book_in(const std::string& folder, const StagedOutput& staged) {
+    const std::string* ours = staged.text_of("Contents.html");
+    if (ours == nullptr) return std::nullopt;
+    QFile existing(QFile::decodeName(folder.c_str()) + "/Contents.html");
+    if (!existing.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray head = existing.read(64 * 1024);
+    const std::string theirs =
+        page_title(std::string_view(head.constData(), static_cast<std::size_t>(head.size())));
+    const std::string title = page_title(*ours);
+    if (theirs.empty() || theirs == title) return std::nullopt;
+    // The other book's pages this run would leave beside its own.
+    const auto names = staged.names();
+    int left = 0;
+    const QDir dir(QFile::decodeName(folder.c_str()));
+    for (const QString& page : dir.entryList({"*.html"}, QDir::Files)) {
+        if (std::find(names.begin(), names.end(), to_local(page)) == names.end()) ++left;
+    }
+    std::string text = "The folder \"" + folder + "\" holds the pages of another book, \"" +
+                       theirs + "\": this run would replace its contents page with the one of \"" +
+                       title + "\"";
+    if (left > 0) {
+        text += " and leave " + std::to_string(left) + (left == 1 ? " page" : " pages") +
+                " of it beside this book's";
+    }
+    text += ".\n\nConvert anyway? Convert > Output Folder keeps books apart.";
+    return text;
+}
+
 }  // namespace
 
-// The conversion's window-side: the question, progress, the output list, the hourglass and the
-// failure message.
+// One conversion running on its own thread. What the run shows reaches the window through its
+// event loop, so the window stays responsive; the chapter-name question is asked there while
+// the run waits for the answer, or for a Cancel.
+class ConversionJob {
+  public:
+    std::atomic<bool> cancelled{false};
+    std::thread thread;
+
+    // The run's side: waits for the window's answer; the empty text when cancelled.
+    std::string wait_for_answer() {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return answer_.has_value() || cancelled; });
+        std::string answer = cancelled ? std::string() : std::move(*answer_);
+        answer_.reset();
+        return answer;
+    }
+    void give_answer(std::string answer) {
+        {
+            const std::lock_guard lock(mutex_);
+            answer_ = std::move(answer);
+        }
+        ready_.notify_all();
+    }
+    void cancel() {
+        {
+            const std::lock_guard lock(mutex_);
+            cancelled = true;
+        }
+        ready_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::optional<std::string> answer_;
+};
+
+// The conversion's window-side, on the run's thread: each call is handed to the window's thread.
 class WindowFrontEnd final : public FrontEnd {
   public:
-    WindowFrontEnd(MainWindow& window, QString folder)
-        : window_(window), folder_(std::move(folder)) {}
-    ~WindowFrontEnd() override {
-        if (busy_) QApplication::restoreOverrideCursor();
-    }
-    WindowFrontEnd(const WindowFrontEnd&) = delete;
-    WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
+    WindowFrontEnd(MainWindow& window, std::shared_ptr<ConversionJob> job)
+        : window_(window), job_(std::move(job)) {}
 
     std::string ask_chapter_name_offset(std::string_view prompt, std::string_view title,
                                         std::string_view suggestion) override {
-        const QString answer =
-            window_.dialogs_.input_box(&window_, from_local(prompt), from_local(title),
-                                       from_local(suggestion), kSuggestionNote);
-        // A cancelled question ends the run before anything is written: the list stays.
-        if (!answer.isEmpty()) take_outputs();
-        return to_local(answer);
+        post([w = &window_, job = job_, prompt = from_local(prompt), title = from_local(title),
+              suggestion = from_local(suggestion)] {
+            const QString answer =
+                w->dialogs_.input_box(w, prompt, title, suggestion, kSuggestionNote);
+            // A cancelled question ends the run before anything is written: the list stays.
+            if (!answer.isEmpty()) w->take_outputs();
+            job->give_answer(to_local(answer));
+        });
+        return job_->wait_for_answer();
     }
     void show_progress(std::string_view text) override {
-        QLabel* panel = window_.status_bar_->panel(1);
-        panel->setText(from_local(text));
-        panel->repaint();  // the run holds the event loop, so paint now
+        if (job_->cancelled) throw RunCancelled{};
+        post([w = &window_, text = from_local(text)] { w->status_bar_->panel(1)->setText(text); });
     }
     // The last run's pages stay listed until this run goes past the question or fails.
-    void clear_outputs() override { outputs_pending_ = true; }
-    void add_output(std::string_view page_name) override {
-        take_outputs();
-        window_.output_list_->addItem(from_local(page_name));
-        window_.output_list_->viewport()->repaint();
-    }
-    void set_busy(bool busy) override {
-        if (busy == busy_) return;
-        busy_ = busy;
-        if (busy) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        } else {
-            QApplication::restoreOverrideCursor();
-        }
-    }
+    void clear_outputs() override {}
+    // Pages are listed once they are in place, when the run is over.
+    void add_output(std::string_view) override {}
+    // The window stays usable: the progress bar shows the run, not the pointer.
+    void set_busy(bool) override {}
     void show_failure(const ConversionFailure& failure) override {
-        take_outputs();
-        window_.dialogs_.question_message(&window_, from_local(failure.message()),
-                                          from_local(kFailureTitle));
+        post([w = &window_, text = MainWindow::failure_text(failure)] {
+            w->take_outputs();
+            w->dialogs_.question_message(w, text, from_local(kFailureTitle));
+        });
     }
     void show_left_out(const LeftOut& left_out) override {
-        window_.dialogs_.show_notice(
-            &window_, from_local(describe_left_out(left_out, "Convert > Whole Book")),
-            kApplicationTitle);
+        post([w = &window_, text = from_local(describe_left_out(left_out, kWholeBookCommand))] {
+            w->dialogs_.show_notice(w, text, kApplicationTitle);
+        });
     }
-    // The scheme stays in the progress panel once the run is over. A book without headings the
-    // rules know is not a failure, but the user should hear what to do about it.
+    // The encoding stands beside the chapters found; an unsure guess or replaced bytes are told.
+    void show_encoding(const BookEncoding& encoding) override {
+        std::string advice;
+        if (encoding.unsure()) {
+            advice = "The encoding was hard to tell and was taken to be " + encoding.name +
+                     "; if the text looks wrong, choose the right one in the Encoding field.";
+        } else if (encoding.replacements > 0) {
+            advice = std::to_string(encoding.replacements) +
+                     (encoding.replacements == 1 ? " byte sequence is" : " byte sequences are") +
+                     " not valid " + encoding.name +
+                     " and became U+FFFD in the text; the Encoding field chooses another.";
+        }
+        post([w = &window_, text = from_local(describe_encoding(encoding)),
+              advice = from_local(advice)] {
+            w->encoding_text_ = text;
+            if (!advice.isEmpty()) w->dialogs_.show_notice(w, advice, kApplicationTitle);
+        });
+    }
+    // A book without headings the rules know is not a failure, but the user should hear what to
+    // do about it.
     void show_scheme(std::string_view scheme) override {
-        QLabel* panel = window_.status_bar_->panel(1);
-        panel->setText(from_local(scheme));
-        panel->setToolTip(panel->text());
-        if (scheme == kNothingFound)
-            window_.dialogs_.show_notice(&window_, kNoChapters, kApplicationTitle);
+        post([w = &window_, scheme = std::string(scheme)] {
+            w->show_chapters_found(scheme);
+            if (scheme == kNothingFound) w->dialogs_.show_notice(w, kNoChapters, kApplicationTitle);
+        });
     }
 
-    // The list now shows this run's pages, so they open from its folder.
-    void take_outputs() {
-        if (!outputs_pending_) return;
-        outputs_pending_ = false;
-        window_.output_list_->clear();
-        window_.last_run_folder_ = folder_;
+    // Before pages go into a folder holding another book's: the user's word that they may.
+    bool mixing_accepted(const std::string& folder, const StagedOutput& staged) {
+        const auto mix = other_book_in(folder, staged);
+        if (!mix) return true;
+        post([w = &window_, job = job_, text = from_local(*mix)] {
+            job->give_answer(w->dialogs_.confirm(w, text, kApplicationTitle) ? "1" : "");
+        });
+        return !job_->wait_for_answer().empty();
+    }
+
+    template <typename Call>
+    void post(Call&& call) {
+        QMetaObject::invokeMethod(&window_, std::forward<Call>(call), Qt::QueuedConnection);
     }
 
   private:
     MainWindow& window_;
-    QString folder_;
-    bool busy_ = false;
-    bool outputs_pending_ = false;
+    std::shared_ptr<ConversionJob> job_;
 };
 
 StatusPanels::StatusPanels(const QString& name, int height_twips, QWidget* parent)
@@ -266,7 +401,8 @@ MainWindow::MainWindow(AppState& state, DialogServices& dialogs, QString program
     setAcceptDrops(true);
     build_controls();
     build_menus();
-    resize(twips(this, kClientWidth), twips(this, kClientHeight) + menuBar()->sizeHint().height());
+    resize(twips(this, kClientWidth), twips(this, kClientHeight) + menuBar()->sizeHint().height() +
+                                          statusBar()->sizeHint().height());
     load_settings();
     keep_on_screen(this);
 }
@@ -317,14 +453,73 @@ void MainWindow::build_controls() {
     invalid_pattern_mark_ = heading_pattern_edit_->addAction(
         style()->standardIcon(QStyle::SP_MessageBoxWarning), QLineEdit::TrailingPosition);
     invalid_pattern_mark_->setObjectName("InvalidPatternMark");
+    // Its button, which screen readers reach though it has no caption.
+    for (QWidget* button : heading_pattern_edit_->findChildren<QWidget*>()) {
+        if (button->inherits("QToolButton")) button->setAccessibleName("Invalid pattern");
+    }
     invalid_pattern_mark_->setVisible(false);
+    output_folder_label_ =
+        place(new ElidedLabel(client_), "OutputFolderLbl", 7800, 4260, 2295, 255);
+    output_folder_label_->setTextFormat(Qt::PlainText);
+    auto* output_button = place(new QPushButton("Output Fol&der...", client_), "OutputFolderCmd",
+                                7800, 4560, 2295, 375);
+    connect(output_button, &QPushButton::clicked, this, &MainWindow::on_output_folder_clicked);
+    auto* format_label = place(new QLabel("Fo&rmat", client_), "Label4", 5280, 1605, 870, 300);
+    format_combo_ = place(new NamedComboBox(client_), "FormatCmb", 6150, 1605, 1305, 300);
+    for (const auto& [caption, format] : kFormats) format_combo_->addItem(caption, format);
+    format_label->setBuddy(format_combo_);
+    name_for_screen_readers(format_combo_, "Format");
+    format_combo_->setToolTip(
+        "What Convert writes: pages, reading pages or one EPUB book; "
+        "reading pages and EPUB take the whole book");
+    auto* encoding_label = place(new QLabel("Encodin&g", client_), "Label5", 5280, 1935, 870, 300);
+    encoding_combo_ = place(new NamedComboBox(client_), "EncodingCmb", 6150, 1935, 1305, 300);
+    encoding_combo_->addItem("Automatic", QString());
+    for (std::string_view name : offered_encodings()) {
+        encoding_combo_->addItem(from_local(name), from_local(name));
+    }
+    encoding_label->setBuddy(encoding_combo_);
+    name_for_screen_readers(encoding_combo_, "Encoding");
+    encoding_combo_->setToolTip(
+        "Whole book: the book's character encoding; Automatic finds it "
+        "from the book");
+    connect(format_combo_, &QComboBox::activated, this,
+            [this](int index) { set_format(format_combo_->itemData(index).toString()); });
     book_frame->lower();
+
+    // The chapters found and a run's progress, along the window's bottom edge.
+    QStatusBar* bar = statusBar();
+    bar->setObjectName("StatusBar3");
+    bar->setSizeGripEnabled(true);
+    bar->setAccessibleName("Status");
+    chapters_line_ = new QLabel(bar);
+    chapters_line_->setObjectName("ChaptersFound");
+    chapters_line_->setTextFormat(Qt::PlainText);
+    chapters_line_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    chapters_line_->setAccessibleName("Chapters found");
+    bar->addWidget(chapters_line_, 1);
+    progress_bar_ = new QProgressBar(bar);
+    progress_bar_->setObjectName("ConvertProgress");
+    progress_bar_->setRange(0, 0);  // a run does not know its length before it ends
+    progress_bar_->setAccessibleName("Conversion progress");
+    progress_bar_->setMaximumWidth(twips(this, 2000));
+    progress_bar_->hide();
+    bar->addPermanentWidget(progress_bar_);
+    cancel_button_ = new QPushButton("Ca&ncel", bar);
+    cancel_button_->setObjectName("CancelCmd");
+    cancel_button_->setAccessibleDescription(
+        "Stops the conversion; the earlier pages stay as they were");
+    cancel_button_->hide();
+    bar->addPermanentWidget(cancel_button_);
+    connect(cancel_button_, &QPushButton::clicked, this, &MainWindow::on_cancel_run_clicked);
 
     caption_bar_ = new StatusPanels("StatusBar2", kCaptionBarHeight, client_);
     status_bar_ = new StatusPanels("StatusBar1", kValueBarHeight, client_);
     for (int n = 1; n <= 7; ++n) {
         caption_bar_->panel(n)->setText(kPanelCaptions[static_cast<std::size_t>(n - 1)]);
         if (!kPanelCaptions[static_cast<std::size_t>(n - 1)].isEmpty()) {
+            status_bar_->panel(n)->setAccessibleName(
+                kPanelCaptions[static_cast<std::size_t>(n - 1)]);
             status_bar_->panel(n)->setAccessibleDescription(
                 kPanelCaptions[static_cast<std::size_t>(n - 1)]);
         }
@@ -343,9 +538,10 @@ void MainWindow::build_controls() {
     book_label->setBuddy(book_list_);
     output_label->setBuddy(output_list_);
     // Column by column, as the window reads.
-    QWidget* order[] = {drive_list_,       folder_list_,          book_list_,      body_button_,
-                        table_button_,     fonts_button_,         book_name_edit_, convert_button_,
-                        whole_book_check_, heading_pattern_edit_, output_list_};
+    QWidget* order[] = {drive_list_,     folder_list_,    book_list_,        body_button_,
+                        table_button_,   fonts_button_,   format_combo_,     encoding_combo_,
+                        book_name_edit_, convert_button_, whole_book_check_, heading_pattern_edit_,
+                        output_list_,    output_button};
     for (std::size_t n = 0; n + 1 < std::size(order); ++n) setTabOrder(order[n], order[n + 1]);
 
     fit_captions(client_);
@@ -367,6 +563,8 @@ void MainWindow::build_controls() {
     }
     stretch(output_label, 0.5, 0.5, 0, 0);
     stretch(output_list_, 0.5, 0.5, 0, 1);
+    stretch(output_folder_label_, 0.5, 0.5, 1, 0);
+    stretch(output_button, 0.5, 0.5, 1, 0);
 
     connect(drive_list_, &DriveList::drive_chosen, this, &MainWindow::on_drive_changed);
     connect(folder_list_, &FolderList::path_changed, this, &MainWindow::on_folder_changed);
@@ -403,6 +601,23 @@ void MainWindow::build_menus() {
     QMenu* file_menu = menu("&File", "mnufile");
     entry(file_menu, "&Open...", "mnuopen", &MainWindow::on_open_clicked)
         ->setShortcut(QKeySequence::Open);
+    // The books converted last, newest first, numbered as their access keys.
+    recent_separator_ = file_menu->addSeparator();
+    for (int n = 1; n <= kRecentBooks; ++n) {
+        auto* action = new QAction(file_menu);
+        action->setObjectName(QString("mnurecent%1").arg(n));
+        action->setVisible(false);
+        file_menu->addAction(action);
+        connect(action, &QAction::triggered, this, [this, action] {
+            const QString book = action->data().toString();
+            if (!select_book(book)) {
+                dialogs_.warning_message(
+                    this, QString("\"%1\" cannot be selected: it is no longer there.").arg(book),
+                    kApplicationTitle);
+            }
+        });
+        recent_actions_.push_back(action);
+    }
     file_menu->addSeparator()->setObjectName("mnubreak");
     entry(file_menu, "&Exit", "mnuexit", &MainWindow::on_exit_clicked)
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -413,9 +628,11 @@ void MainWindow::build_menus() {
     entry(tools_menu, "&Table", "mnutable", &MainWindow::on_table_clicked);
 
     QMenu* convert_menu = menu("&Convert", "mnuconvertmenu");
-    entry(convert_menu, "&Convert Text File to HTML", "mnuconvert", &MainWindow::on_convert_clicked)
-        ->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return),
-                        QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    convert_action_ = entry(convert_menu, "&Convert Text File to HTML", "mnuconvert",
+                            &MainWindow::on_convert_clicked);
+    convert_action_->setShortcuts({QKeySequence(Qt::Key_F5),
+                                   QKeySequence(Qt::CTRL | Qt::Key_Return),
+                                   QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     whole_book_action_ = new QAction("&Whole Book", convert_menu);
     whole_book_action_->setObjectName("mnuwholebook");
     whole_book_action_->setCheckable(true);
@@ -427,7 +644,7 @@ void MainWindow::build_menus() {
     format_group_ = new QActionGroup(format_menu);
     const std::array<std::pair<const char*, const char*>, 3> formats = {
         {{"&Pages", "pages"}, {"&Reading Pages (HTML5)", "reading"}, {"&EPUB Book", "epub"}}};
-    for (const auto& [caption, format] : formats) {
+    for (const auto& [caption, format] : formats) {  // the same order as kFormats
         auto* action = new QAction(caption, format_group_);
         action->setObjectName(QString("mnuformat") + format);
         action->setData(QString(format));
@@ -437,10 +654,22 @@ void MainWindow::build_menus() {
     }
     connect(format_group_, &QActionGroup::triggered, this,
             [this](QAction* action) { set_format(action->data().toString()); });
+    open_folder_action_ = new QAction("&Open Output Folder", convert_menu);
+    open_folder_action_->setObjectName("mnuopenfolder");
+    open_folder_action_->setEnabled(false);  // until a run has written pages
+    connect(open_folder_action_, &QAction::triggered, this, [this] {
+        if (!last_run_folder_.isEmpty()) dialogs_.open_page(this, last_run_folder_);
+    });
     view_contents_action_ = new QAction("&View Contents", convert_menu);
     view_contents_action_->setObjectName("mnuviewcontents");
     view_contents_action_->setEnabled(false);  // until a run has written a contents page
     convert_menu->addAction(view_contents_action_);
+    convert_menu->addAction(open_folder_action_);
+    convert_menu->addSeparator();
+    entry(convert_menu, "Output &Folder...", "mnuoutputfolder",
+          &MainWindow::on_output_folder_clicked);
+    entry(convert_menu, "Pages Beside the &Book", "mnuoutputbeside",
+          &MainWindow::on_output_beside_clicked);
     connect(view_contents_action_, &QAction::triggered, this,
             &MainWindow::on_view_contents_clicked);
 
@@ -471,11 +700,6 @@ void MainWindow::arrange_controls() {
 }
 
 void MainWindow::load_settings() {
-    drive_list_->set_volumes(user_volumes());
-    const QString start = start_folder(program_folder_);
-    drive_list_->show_drive_of(start);
-    folder_list_->set_path(start);
-
     set_heading_level(state_.style, "H1");
     settings_file_ = settings_file_for(file_system_name(program_folder_));
     IniDocument settings;
@@ -486,26 +710,104 @@ void MainWindow::load_settings() {
                                      .arg(from_local(settings.error())),
                                  kApplicationTitle);
     }
+    // The folder of the last book converted, while it is there.
+    drive_list_->set_volumes(user_volumes());
+    QString start = from_local(settings.value(kRecentSection, kFolderKey));
+    if (start.isEmpty() || !QFileInfo(start).isDir()) start = start_folder(program_folder_);
+    drive_list_->show_drive_of(start);
+    folder_list_->set_path(start);
+    for (int n = 1; n <= kRecentBooks; ++n) {
+        const QString book = from_local(settings.value(kRecentSection, "Book" + std::to_string(n)));
+        if (!book.isEmpty()) recent_books_.append(book);
+    }
+    show_recent_books();
+    output_folder_ = from_local(settings.value(kOutputSection, kFolderKey));
+    show_output_folder();
     load_start_up_settings(settings, state_.style);
     const ConvertSettings convert = load_convert_settings(settings);
     heading_pattern_edit_->setText(from_local(convert.heading_pattern));
     saved_pattern_ = convert.heading_pattern;
-    {
-        // Showing the stored choice is not a change to store again.
-        const QSignalBlocker check_quiet(whole_book_check_);
-        const QSignalBlocker action_quiet(whole_book_action_);
-        whole_book_check_->setChecked(convert.whole_book);
-        whole_book_action_->setChecked(convert.whole_book);
-    }
-    for (QAction* action : format_group_->actions()) {
-        if (action->data().toString() == from_local(convert.format)) action->setChecked(true);
-    }
-    // Reading pages and EPUB are whole-book conversions, so the pattern applies to them too.
-    heading_pattern_edit_->setEnabled(convert.whole_book || convert.format != "pages");
+    // Showing the stored choice is not a change to store again.
+    whole_book_ = convert.whole_book;
+    show_format(from_local(convert.format));
+    show_whole_book();
     restore_window_size(settings);
     compose_start_up_tags(state_.style);
+    // The stored name, read beside the book, until the Body dialog picks another: a Convert
+    // forgets BackgroundImage but reading pages and the EPUB keep their picture.
+    state_.style.background_picture = state_.style.BackgroundImage;
     refresh_style_panels();
     drive_list_->setFocus();
+}
+
+void MainWindow::show_recent_books() {
+    for (int n = 0; n < kRecentBooks; ++n) {
+        QAction* action = recent_actions_[static_cast<std::size_t>(n)];
+        const bool shown = n < recent_books_.size();
+        action->setVisible(shown);
+        if (!shown) continue;
+        const QString& book = recent_books_[n];
+        action->setText(QString("&%1 %2").arg(n + 1).arg(QFileInfo(book).fileName()));
+        action->setData(book);
+        action->setToolTip(book);
+        action->setStatusTip(book);
+    }
+    recent_separator_->setVisible(!recent_books_.isEmpty());
+}
+
+void MainWindow::show_output_folder() {
+    const QString text = output_folder_.isEmpty() ? QStringLiteral("Pages go beside the book")
+                                                  : QStringLiteral("Pages go to ") + output_folder_;
+    static_cast<ElidedLabel*>(output_folder_label_)->set_full_text(text);
+}
+
+void MainWindow::save_values(std::string_view section,
+                             const std::vector<std::pair<std::string, std::string>>& values) {
+    IniDocument settings;
+    auto problem = make_settings_folder(settings_file_);
+    if (!problem) {
+        for (const auto& [key, value] : values) {
+            if (!settings.set(section, key, value)) problem = settings.error();
+        }
+        if (!problem && !settings.save(settings_file_)) problem = settings.error();
+    }
+    if (problem) {
+        dialogs_.warning_message(
+            this,
+            QString("The settings could not be saved in \"%1\".\n\n%2\n\nThe choice applies until "
+                    "the program ends.")
+                .arg(from_local(settings_file_), from_local(*problem)),
+            kApplicationTitle);
+    }
+}
+
+void MainWindow::remember_book(const QString& book) {
+    recent_books_.removeAll(book);
+    recent_books_.prepend(book);
+    while (recent_books_.size() > kRecentBooks) recent_books_.removeLast();
+    show_recent_books();
+    std::vector<std::pair<std::string, std::string>> values;
+    values.emplace_back(kFolderKey, to_local(QFileInfo(book).absolutePath()));
+    for (int n = 0; n < kRecentBooks; ++n) {
+        values.emplace_back("Book" + std::to_string(n + 1),
+                            n < recent_books_.size() ? to_local(recent_books_[n]) : std::string());
+    }
+    save_values(kRecentSection, values);
+}
+
+void MainWindow::on_output_folder_clicked() {
+    const QString chosen = dialogs_.choose_folder(
+        this, output_folder_.isEmpty() ? folder_list_->path() : output_folder_);
+    if (chosen.isEmpty()) return;
+    output_folder_ = QDir(chosen).absolutePath();
+    show_output_folder();
+    save_values(kOutputSection, {{std::string(kFolderKey), to_local(output_folder_)}});
+}
+
+void MainWindow::on_output_beside_clicked() {
+    output_folder_.clear();
+    show_output_folder();
+    save_values(kOutputSection, {{std::string(kFolderKey), std::string()}});
 }
 
 void MainWindow::refresh_style_panels() {
@@ -542,7 +844,20 @@ void MainWindow::restore_window_size(const IniDocument& settings) {
     if (start_maximized_) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
+MainWindow::~MainWindow() { stop_run(); }
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (job_) {
+        if (!dialogs_.confirm(this,
+                              "A conversion is running. Stop it and quit? The pages of earlier "
+                              "runs stay as they were.",
+                              kApplicationTitle)) {
+            event->ignore();
+            return;
+        }
+        stop_run();
+        set_running(false);
+    }
     QMainWindow::closeEvent(event);
     const QSize shown = isMaximized() ? normalGeometry().size() : size();
     if (shown == start_size_ && isMaximized() == start_maximized_) return;
@@ -575,17 +890,24 @@ void MainWindow::on_folder_changed(const QString& path) {
     book_list_->set_folder(path);
     // The new folder's list has nothing selected: a name from the old one would mislead.
     book_name_edit_->clear();
+    setWindowTitle(kApplicationTitle);
 }
 
-void MainWindow::on_book_clicked(const QString& name) { book_name_edit_->setText(name); }
+void MainWindow::on_book_clicked(const QString& name) {
+    book_name_edit_->setText(name);
+    // Which book the window works on, in its title as on the task bar.
+    setWindowTitle(name.isEmpty() ? kApplicationTitle : name + " - " + kApplicationTitle);
+}
 
 void MainWindow::on_convert_clicked() {
+    if (job_) return;  // one run at a time; Convert is disabled meanwhile
     ConversionOptions options;
-    const QString format = format_group_->checkedAction()->data().toString();
+    const QString format = current_format();
     if (format == "reading") options.format = OutputFormat::Reading;
     if (format == "epub") options.format = OutputFormat::Epub;
     if (whole_book_check_->isChecked() || options.format != OutputFormat::Pages) {
         options.mode = ConversionMode::WholeBook;
+        options.encoding = to_local(encoding_combo_->currentData().toString());
         const std::string pattern = to_local(heading_pattern_edit_->text());
         if (!pattern.empty()) {
             if (const auto invalid = options.patterns.compile({pattern})) {
@@ -594,21 +916,155 @@ void MainWindow::on_convert_clicked() {
             }
         }
     }
-    {
-        WindowFrontEnd ui(*this, folder_list_->path());
-        const RunOutcome outcome =
-            run_conversion(state_.book, state_.style, ui, file_system_name(folder_list_->path()),
-                           file_system_name(book_list_->selected_name()), options);
-        if (outcome == RunOutcome::Cancelled) {
-            status_bar_->panel(1)->setText(kCancelledProgress);
-        } else {
-            ui.take_outputs();
-        }
-    }
-    // Shown in the Body Image panel at the next activation.
+    const QString folder = folder_list_->path();
+    const std::string file = file_system_name(book_list_->selected_name());
+    const QString output = output_folder_.isEmpty() ? folder : output_folder_;
+    // The run reads a copy: a dialog may change the style while it runs. The stored image is
+    // forgotten whatever the outcome (shown in the Body Image panel at the next activation).
+    PageStyle style = state_.style;
     forget_after_convert(state_.style);
+    // Reading pages and the EPUB carry the picture: by its name when the pages go where it
+    // lies, otherwise from where it lies, a name being beside the book.
+    if (const QString picture = from_local(background_picture(style)); !picture.isEmpty()) {
+        const QFileInfo where(QDir(folder), picture);
+        style.background_picture = to_local(where.absolutePath() == QDir(output).absolutePath()
+                                                ? where.fileName()
+                                                : where.absoluteFilePath());
+    }
+    if (!file.empty()) remember_book(QDir(folder).filePath(book_list_->selected_name()));
+    run_folder_ = output;
+    outputs_pending_ = true;
+    status_bar_->panel(1)->clear();  // no progress of an earlier run stays
+    encoding_text_.clear();
+    show_chapters_found({});
+    set_running(true);
+
+    auto job = std::make_shared<ConversionJob>();
+    job_ = job;
+    job->thread = std::thread([this, job, style = std::move(style), options = std::move(options),
+                               folder = file_system_name(folder), file,
+                               output = file_system_name(output)]() mutable {
+        WindowFrontEnd ui(*this, job);
+        FolderOutput pages(
+            output,
+            [&ui, this](std::string_view text) {
+                ui.post([w = this, text = from_local(text)] {
+                    w->status_bar_->panel(1)->setText(text);
+                });
+            },
+            [&job] {
+                if (job->cancelled) throw RunCancelled{};
+                return false;
+            });
+        StagedOutput staged(pages, job->cancelled);
+        options.output = &staged;
+        RunOutcome outcome = RunOutcome::Cancelled;
+        std::vector<std::string> names;
+        try {
+            outcome = run_conversion(state_.book, style, ui, folder, file, options);
+            if (outcome == RunOutcome::Complete && !ui.mixing_accepted(output, staged)) {
+                outcome = RunOutcome::Cancelled;
+            } else if (outcome != RunOutcome::Cancelled) {
+                try {
+                    staged.commit();
+                } catch (const ConversionFailure& failure) {
+                    outcome = RunOutcome::Failed;
+                    ui.show_failure(failure);
+                }
+                names = staged.names();
+            }
+        } catch (const RunCancelled&) {
+            outcome = RunOutcome::Cancelled;
+        } catch (const std::exception& error) {
+            outcome = RunOutcome::Failed;
+            ui.show_failure(ConversionFailure(FailureKind::PageNotWritten, error.what()));
+        }
+        ui.post([w = this, outcome, names = std::move(names)] { w->finish_run(outcome, names); });
+    });
+}
+
+QString MainWindow::current_format() const { return format_combo_->currentData().toString(); }
+
+bool MainWindow::converting() const { return job_ != nullptr; }
+
+void MainWindow::take_outputs() {
+    if (!outputs_pending_) return;
+    outputs_pending_ = false;
+    output_list_->clear();
+    last_run_folder_ = run_folder_;
+}
+
+void MainWindow::finish_run(RunOutcome outcome, const std::vector<std::string>& names) {
+    if (job_ && job_->thread.joinable()) job_->thread.join();
+    job_.reset();
+    set_running(false);
+    if (outcome == RunOutcome::Cancelled) {
+        status_bar_->panel(1)->setText(kCancelledProgress);
+    } else {
+        // The message said why; a step the run never finished would mislead.
+        if (outcome == RunOutcome::Failed) status_bar_->panel(1)->clear();
+        take_outputs();
+        for (const std::string& name : names) output_list_->addItem(from_local(name));
+    }
     view_contents_action_->setEnabled(
         !output_list_->findItems(kContentsPage, Qt::MatchExactly).isEmpty());
+    open_folder_action_->setEnabled(!last_run_folder_.isEmpty());
+    emit conversion_finished();
+}
+
+void MainWindow::on_cancel_run_clicked() {
+    if (!job_) return;
+    job_->cancel();
+    status_bar_->panel(1)->setText(QStringLiteral("Cancelling..."));
+}
+
+void MainWindow::set_running(bool running) {
+    convert_button_->setEnabled(!running);
+    convert_action_->setEnabled(!running);
+    cancel_button_->setVisible(running);
+    cancel_button_->setEnabled(running);
+    progress_bar_->setVisible(running);
+    if (running) {
+        // Return and Space stop the run from the keyboard; the focus goes back afterwards.
+        focus_before_run_ = focusWidget();
+        cancel_button_->setFocus();
+    } else if (focus_before_run_ && (focusWidget() == nullptr || focusWidget() == cancel_button_)) {
+        focus_before_run_->setFocus();
+    }
+}
+
+void MainWindow::stop_run() {
+    if (!job_) return;
+    job_->cancel();
+    if (job_->thread.joinable()) job_->thread.join();
+    job_.reset();
+}
+
+QString MainWindow::failure_text(const ConversionFailure& failure) {
+    // The classic text first, then what went wrong, as the command line says it.
+    return from_local(failure.message()) + "\n\n" + from_local(failure.detail());
+}
+
+void MainWindow::show_chapters_found(const std::string& scheme) {
+    QString line;
+    if (!scheme.empty()) {
+        QString text = from_local(scheme);
+        // The user's own pattern is the field beside the window, not a command-line option.
+        text.replace(QStringLiteral("\"--heading\""), QStringLiteral("the Heading Pattern"));
+        if (text.startsWith(QStringLiteral("chapters: "))) {
+            text = QStringLiteral("Chapters found: ") + text.mid(10);
+        } else {
+            text[0] = text[0].toUpper();
+        }
+        line = text;
+        if (!encoding_text_.isEmpty()) line += QStringLiteral("; encoding: ") + encoding_text_;
+    }
+    chapters_line_->setText(line);
+    chapters_line_->setToolTip(line);
+    chapters_line_->setAccessibleDescription(line);
+    chapters_line_->setAccessibleName(line.isEmpty() ? QStringLiteral("Chapters found") : line);
+    QAccessibleEvent changed(chapters_line_, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void MainWindow::on_output_activated(QListWidgetItem* item) {
@@ -659,17 +1115,41 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 void MainWindow::set_whole_book(bool on) {
+    whole_book_ = on;
+    show_whole_book();
+    save_convert_settings_or_warn();
+}
+
+void MainWindow::show_whole_book() {
+    // Reading pages and EPUB are made of the whole book: the box says so and cannot be unticked.
+    const bool classic_format = current_format() == "pages";
+    const bool on = whole_book_ || !classic_format;
     const QSignalBlocker check_quiet(whole_book_check_);
     const QSignalBlocker action_quiet(whole_book_action_);
     whole_book_check_->setChecked(on);
     whole_book_action_->setChecked(on);
-    heading_pattern_edit_->setEnabled(on || format_group_->checkedAction()->data() != "pages");
-    save_convert_settings_or_warn();
+    whole_book_check_->setEnabled(classic_format);
+    whole_book_action_->setEnabled(classic_format);
+    heading_pattern_edit_->setEnabled(on);
+    encoding_combo_->setEnabled(on);  // classic pages keep the book's bytes
 }
 
 void MainWindow::set_format(const QString& format) {
-    heading_pattern_edit_->setEnabled(whole_book_check_->isChecked() || format != "pages");
+    show_format(format);
     save_convert_settings_or_warn();
+}
+
+void MainWindow::show_format(const QString& format) {
+    const int index = format_combo_->findData(format);
+    if (index < 0) return;
+    {
+        const QSignalBlocker quiet(format_combo_);
+        format_combo_->setCurrentIndex(index);
+    }
+    for (QAction* action : format_group_->actions()) {
+        if (action->data().toString() == format) action->setChecked(true);
+    }
+    show_whole_book();
 }
 
 void MainWindow::on_heading_pattern_edited() {
@@ -703,8 +1183,7 @@ void MainWindow::show_heading_pattern_validity() {
 void MainWindow::save_convert_settings_or_warn() {
     const std::string pattern = to_local(heading_pattern_edit_->text());
     if (!heading_pattern_problem(pattern)) saved_pattern_ = pattern;
-    const ConvertSettings settings{whole_book_check_->isChecked(), saved_pattern_,
-                                   to_local(format_group_->checkedAction()->data().toString())};
+    const ConvertSettings settings{whole_book_, saved_pattern_, to_local(current_format())};
     auto problem = make_settings_folder(settings_file_);
     if (!problem) problem = save_convert_settings(settings_file_, settings);
     if (problem) {

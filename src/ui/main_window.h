@@ -4,7 +4,9 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@
 class QAction;
 class QActionGroup;
 class QCheckBox;
+class QComboBox;
+class QProgressBar;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -23,6 +27,9 @@ class QPushButton;
 namespace bookloom {
 
 class AboutBox;
+class ConversionFailure;
+class ConversionJob;
+enum class RunOutcome;
 class IniDocument;
 class BodyDialog;
 class DialogServices;
@@ -57,6 +64,16 @@ class MainWindow final : public QMainWindow {
     // Without `browse`, the real Browse window is used.
     MainWindow(AppState& state, DialogServices& dialogs, QString program_folder,
                BrowseFunction browse = {});
+    // A running conversion is stopped and waited for.
+    ~MainWindow() override;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    // A conversion is running on its own thread.
+    [[nodiscard]] bool converting() const;
+    // Cancel: the run stops at its next step, or while it waits for the folder; the pages of
+    // earlier runs stay as they were.
+    void on_cancel_run_clicked();
 
     // Handlers; the design's control names stay as the widgets' object names.
     void on_activated();
@@ -87,8 +104,17 @@ class MainWindow final : public QMainWindow {
     void on_about_clicked();
     void on_exit_clicked();
 
+    // Convert > Output Folder: pages go to a folder chosen once, remembered; Pages Beside the
+    // Book goes back to the book's own folder.
+    void on_output_folder_clicked();
+    void on_output_beside_clicked();
+
     // The values panels 2 to 5 show, from the page style.
     void refresh_style_panels();
+
+  signals:
+    // A conversion has ended, whatever its outcome, and the window shows its result.
+    void conversion_finished();
 
   protected:
     bool event(QEvent* event) override;
@@ -102,6 +128,27 @@ class MainWindow final : public QMainWindow {
 
   private:
     friend class WindowFrontEnd;
+
+    [[nodiscard]] QString current_format() const;
+    // Shows a format in the Format field and menu, and what it means for Whole Book.
+    void show_format(const QString& format);
+    void show_whole_book();
+    // The list now shows this run's pages, so they open from its folder.
+    void take_outputs();
+    void finish_run(RunOutcome outcome, const std::vector<std::string>& names);
+    void set_running(bool running);
+    // Cancels a running conversion and waits for its thread.
+    void stop_run();
+    [[nodiscard]] static QString failure_text(const ConversionFailure& failure);
+    // The chapters-found line, worded for the window from the run's scheme; empty clears it.
+    void show_chapters_found(const std::string& scheme);
+    void show_recent_books();
+    void show_output_folder();
+    // Adds a book to the recent ones and remembers them with its folder.
+    void remember_book(const QString& book);
+    // Saves values of one section of the settings; a failure is shown as a warning.
+    void save_values(std::string_view section,
+                     const std::vector<std::pair<std::string, std::string>>& values);
 
     void load_settings();
     void build_controls();
@@ -153,6 +200,26 @@ class MainWindow final : public QMainWindow {
     // The pattern the settings hold: an invalid one is never stored.
     std::string saved_pattern_;
     QAction* whole_book_action_ = nullptr;
+    QAction* convert_action_ = nullptr;
+    QAction* open_folder_action_ = nullptr;
+    QComboBox* format_combo_ = nullptr;    // FormatCmb
+    QComboBox* encoding_combo_ = nullptr;  // EncodingCmb: "Automatic" or an encoding's name
+    QString encoding_text_;                // the last run's encoding, as the status line says it
+    QLabel* chapters_line_ = nullptr;      // in the window's status bar
+    QProgressBar* progress_bar_ = nullptr;
+    QPushButton* cancel_button_ = nullptr;
+    QLabel* output_folder_label_ = nullptr;  // OutputFolderLbl
+    QString output_folder_;                  // empty: beside the book
+    QAction* recent_separator_ = nullptr;
+    std::vector<QAction*> recent_actions_;  // File > 1 to 5
+    QStringList recent_books_;
+    bool whole_book_ = false;  // the stored choice; reading pages and EPUB are whole anyway
+    // The running conversion, if any, and where it writes.
+    std::shared_ptr<ConversionJob> job_;
+    QString run_folder_;
+    QPointer<QWidget> focus_before_run_;
+    // The last run's pages stay listed until this run goes past the question or fails.
+    bool outputs_pending_ = false;
     QActionGroup* format_group_ = nullptr;  // Convert > Format, one checked item
     QAction* view_contents_action_ = nullptr;
     StatusPanels* caption_bar_ = nullptr;  // StatusBar2

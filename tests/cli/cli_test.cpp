@@ -335,13 +335,25 @@ TEST(CommandLine, ClassicRunSaysWhatItLeftOut) {
     write_file(dir.path() / "book.txt", "Title\r\nCHAPTER 1\r\n" + lines_of("text", 5100));
     const Result r = run({"--answer", "0", dir.file("book.txt")});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("Only the first 5000 of the file's 5102 lines took part; --whole-book "
+    EXPECT_NE(r.err.find("Only the first 5000 of the file's 5102 lines took part: 102 of its 5102 "
+                         "lines of text (2%) are on no page; --whole-book or --format reading "
                          "converts the whole book"),
               std::string::npos)
         << r.err;
+    // The fixture's "By the river" (capital B) is on no page: said, and counted.
     testing::TempDir other;
-    const Result short_book = run({"--answer", "2", copy_fixture_book(other)});
-    EXPECT_EQ(short_book.err.find("--whole-book"), std::string::npos) << short_book.err;
+    const Result fixture = run({"--answer", "2", copy_fixture_book(other)});
+    EXPECT_NE(fixture.err.find("1 of the book's 19 lines of text (5%) is on no page; --whole-book "
+                               "or --format reading converts the whole book"),
+              std::string::npos)
+        << fixture.err;
+    // Every line on a page: nothing to say.
+    write_file(other.path() / "whole.txt",
+               "The Tale\r\nCHAPTER 1\r\nThe Start\r\nText one.\r\nCHAPTER 2\r\nThe End\r\n"
+               "Text two.\r\n");
+    const Result whole = run({"--answer", "1", other.file("whole.txt")});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(whole.err.find("--whole-book"), std::string::npos) << whole.err;
 }
 
 TEST(CommandLine, BadUsageIsStatusTwo) {

@@ -166,3 +166,49 @@ TEST(ConversionRun, SecondRunStartsAfresh) {
 
 }  // namespace
 }  // namespace bookloom
+
+namespace bookloom {
+namespace {
+
+// Every kind of loss a classic run can cause is named, with the lines no page shows; a book whose
+// every line reaches a page hears nothing.
+TEST(ConversionRun, ClassicRunSaysWhatTextNoPageShows) {
+    std::string long_book = "Title\r\nCHAPTER 1\r\n";
+    for (int n = 0; n < 5100; ++n) long_book += "text\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* answer;
+        const char* notice;  // empty: no notice
+    } cases[] = {
+        {"the only chapter line is a clause of the licence",
+         "The Tale\r\n\r\nOnce upon a time\r\nthere was a story.\r\n\r\nIt ended well.\r\n\r\n"
+         "1.\r\nThe licence clause\r\n",
+         "0",
+         "3 of the book's 6 lines of text (50%) are on no page; Whole Book converts the whole "
+         "book, split into its real chapters."},
+        {"an essay without headings",
+         "On Walking\r\n\r\nA walk is a fine thing.\r\nIt clears the head.\r\n", "0",
+         "2 of the book's 3 lines of text (67%) are on no page; Whole Book converts the whole "
+         "book, split into its real chapters."},
+        {"the 5000-line cut", long_book, "0",
+         "Only the first 5000 of the file's 5102 lines took part: 102 of its 5102 lines of text "
+         "(2%) are on no page; Whole Book converts the whole book, split into its real "
+         "chapters."},
+        {"every line on a page",
+         "The Tale\r\nCHAPTER 1\r\nThe Start\r\nText one.\r\nCHAPTER 2\r\nThe End\r\nText two.\r\n",
+         "1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::Conversion run(c.answer);
+        ASSERT_EQ(run.run_bytes(c.bytes), RunOutcome::Complete) << run.ui.failure_detail;
+        const std::string notice = run.ui.left_out.empty()
+                                       ? std::string()
+                                       : describe_left_out(run.ui.left_out.front(), "Whole Book");
+        EXPECT_EQ(notice, c.notice);
+    }
+}
+
+}  // namespace
+}  // namespace bookloom

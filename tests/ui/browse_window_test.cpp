@@ -116,9 +116,11 @@ TEST_F(BrowseWindowTest, SelectionShowsTheNameAndAnUnscaledPreview) {
         EXPECT_EQ(preview(), size);
     }
 
-    // Typing previews the selected file again, whatever is typed.
+    // Typing the name of a file of the folder previews it; anything else, the selection.
     child<QLabel>("Picture1")->clear();
     child<QLineEdit>("Text1")->setText("sky.gif");
+    EXPECT_EQ(preview(), kSkySize);
+    child<QLineEdit>("Text1")->setText("sky");
     EXPECT_EQ(preview(), kPhotoSize);
     // With nothing selected, typing empties the preview.
     child<FileList>("File1")->clearSelection();
@@ -281,7 +283,8 @@ TEST_F(BrowseWindowTest, ShowBrowseWindowWaitsForItAndDiscardsIt) {
         select("photo.JPG");
         QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
     });
-    EXPECT_EQ(show_browse_window(folder(), &main_, &main_), "photo.JPG");
+    // The full path: reading pages and the EPUB read the picture where it was picked.
+    EXPECT_EQ(show_browse_window(folder(), &main_, &main_), (dir_.path() / "photo.JPG").string());
     EXPECT_TRUE(window_.isNull());
 }
 
@@ -309,6 +312,30 @@ TEST(RememberingLastPick, ACancelGivesTheNamePickedLastThroughAnyCopy) {
     ASSERT_EQ(openers.size(), picks.size());
     EXPECT_EQ(openers[0], &body);
     EXPECT_EQ(openers[1], &table);
+}
+
+// A name typed into the File name field picks that file of the folder, as a file dialog does;
+// a double-click picks the file clicked.
+TEST_F(BrowseWindowTest, TypedNameAndDoubleClickPick) {
+    open(&main_);
+    QTest::keyClicks(child<QLineEdit>("Text1"), "photo.JPG");
+    EXPECT_EQ(preview(), kPhotoSize);
+    QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
+    EXPECT_EQ(picked_image_, "photo.JPG");
+
+    open(&main_);
+    QTest::keyClicks(child<QLineEdit>("Text1"), "missing.gif");  // no such file: nothing picked
+    QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
+    EXPECT_EQ(picked_image_, "");
+
+    open(&main_);
+    auto* files = child<FileList>("File1");
+    const auto item = files->findItems("sky.gif", Qt::MatchExactly).front();
+    const QRect place = files->visualItemRect(item);
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, place.center());
+    QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, place.center());
+    EXPECT_EQ(picked_image_, "sky.gif");
+    EXPECT_TRUE(window_.isNull() || !window_->isVisible());
 }
 
 }  // namespace

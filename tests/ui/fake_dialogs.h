@@ -67,8 +67,26 @@ class FakeDialogs final : public DialogServices {
     std::vector<QColor> color_dialog_initials;
     std::vector<QString> help_files;
     std::vector<QString> opened_pages;  // pages sent to the browser
-    std::deque<QString> books;          // paths the open dialog gives; none = cancel
+    bool confirm(QWidget*, const QString& text, const QString& title) override {
+        confirmations.push_back({text, title, true});
+        if (confirm_answers.empty()) return false;
+        const bool yes = confirm_answers.front();
+        confirm_answers.pop_front();
+        return yes;
+    }
+    QString choose_folder(QWidget*, const QString& folder) override {
+        folder_dialog_folders.push_back(folder);
+        if (folders.empty()) return {};
+        QString chosen = folders.front();
+        folders.pop_front();
+        return chosen;
+    }
+    std::deque<QString> books;  // paths the open dialog gives; none = cancel
     std::vector<QString> book_dialog_folders;
+    std::deque<bool> confirm_answers;  // Yes/No questions; none = No
+    std::deque<QString> folders;       // what the folder dialog gives; none = cancel
+    std::vector<QString> folder_dialog_folders;
+    std::vector<Message> confirmations;
 };
 
 }  // namespace bookloom::testing

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,7 +80,23 @@ class MainWindowTest : public ::testing::Test {
         ASSERT_EQ(found.size(), 1) << name.toStdString();
         files->setCurrentItem(found.front());
     }
-    void trigger(const char* action) { child<QAction>(action)->trigger(); }
+    // Triggers a command and, when it started a conversion, waits for the run to end.
+    void trigger(const char* action) {
+        child<QAction>(action)->trigger();
+        wait_for_run();
+    }
+    void wait_for_run() const {
+        QDeadlineTimer deadline(60000);
+        while (window_ && window_->converting() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        ASSERT_FALSE(window_ && window_->converting()) << "the conversion did not end";
+        QCoreApplication::processEvents();  // what the run posted last
+    }
+    void click_convert() {
+        QTest::mouseClick(child<QPushButton>("Command7"), Qt::LeftButton);
+        wait_for_run();
+    }
     // The settings file in the user's configuration folder, as Qt names it.
     static fs::path user_settings() {
         return fs::path(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
@@ -192,7 +209,7 @@ TEST_F(MainWindowTest, ConvertsTheSelectedBook) {
     child<QLineEdit>("texttoconvertTxt")->setText("typed.txt");  // nothing reads the text box
 
     dialogs_.answers = {"2"};
-    QTest::mouseClick(child<QPushButton>("Command7"), Qt::LeftButton);
+    click_convert();
 
     ASSERT_EQ(dialogs_.prompts.size(), 1u);
     EXPECT_EQ(dialogs_.prompts[0], QString::fromUtf8(kChapterNamePrompt.data()));
@@ -222,9 +239,9 @@ TEST_F(MainWindowTest, ConvertWithoutASelectedFileShowsTheMessage) {
     put_fixture_book();
     open_window();
     child<QListWidget>("List1")->addItem("from before");
-    QTest::mouseClick(child<QPushButton>("Command7"), Qt::LeftButton);
+    click_convert();
     ASSERT_EQ(dialogs_.messages.size(), 1u);
-    EXPECT_EQ(dialogs_.messages[0].text, "Please Select a File to Open1 0");
+    EXPECT_EQ(dialogs_.messages[0].text, "Please Select a File to Open1 0\n\nNo file is selected.");
     EXPECT_EQ(dialogs_.messages[0].title, "KA?");
     EXPECT_TRUE(dialogs_.messages[0].question);
     EXPECT_TRUE(dialogs_.prompts.empty());
@@ -236,7 +253,7 @@ TEST_F(MainWindowTest, CancelledQuestionSaysSoAndKeepsTheLastRunsPages) {
     put_fixture_book();
     open_window();
     select_file("book.txt");
-    QTest::mouseClick(child<QPushButton>("Command7"), Qt::LeftButton);  // no answer: cancelled
+    click_convert();  // no answer: cancelled
     EXPECT_TRUE(dialogs_.messages.empty());
     EXPECT_TRUE(output_list().isEmpty());
     EXPECT_EQ(panel("StatusBar1", 1), "Conversion Cancelled");
@@ -267,9 +284,11 @@ TEST_F(MainWindowTest, FailedRunKeepsTheEarlierPagesListed) {
     open_window();
     select_file("book.txt");
     dialogs_.answers = {"2"};
-    QTest::mouseClick(child<QPushButton>("Command7"), Qt::LeftButton);
+    click_convert();
     ASSERT_EQ(dialogs_.messages.size(), 1u);
-    EXPECT_EQ(dialogs_.messages[0].text, "Please Select a File to Open9 4");
+    EXPECT_TRUE(
+        dialogs_.messages[0].text.startsWith("Please Select a File to Open9 4\n\nThe page "))
+        << dialogs_.messages[0].text.toStdString();
     EXPECT_EQ(output_list(), (QStringList{"Contents.html", "Book1Chapter1.html"}));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -308,7 +327,10 @@ TEST_F(MainWindowTest, WholeBookConvertsEveryLineAndIsRemembered) {
     EXPECT_EQ(output_list(), (QStringList{"Contents.html", "FrontMatter.html", "Book1Chapter1.html",
                                           "Book1Chapter2.html"}));
     // After the run the status bar shows what was found.
-    EXPECT_EQ(panel("StatusBar1", 1), "chapters: \"--heading\" x 2");
+    EXPECT_TRUE(child<QLabel>("ChaptersFound")
+                    ->text()
+                    .startsWith("Chapters found: the Heading Pattern x 2; encoding: UTF-8"))
+        << child<QLabel>("ChaptersFound")->text().toStdString();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // The next start comes back with both.
@@ -329,7 +351,10 @@ TEST_F(MainWindowTest, WholeBookWithoutChaptersPointsToTheHeadingPatternField) {
     dialogs_.answers = {"0"};
     trigger("mnuconvert");
     EXPECT_TRUE(dialogs_.messages.empty());
-    EXPECT_EQ(panel("StatusBar1", 1), "no chapters found: the whole book is one page");
+    EXPECT_TRUE(child<QLabel>("ChaptersFound")
+                    ->text()
+                    .startsWith("No chapters found: the whole book is one page; encoding: "))
+        << child<QLabel>("ChaptersFound")->text().toStdString();
     ASSERT_EQ(dialogs_.notices.size(), 1u);
     EXPECT_EQ(dialogs_.notices[0].text,
               "No chapters found, so the whole book is one page; the Heading Pattern field (a "
@@ -344,7 +369,10 @@ TEST_F(MainWindowTest, WholeBookWithoutChaptersPointsToTheHeadingPatternField) {
     dialogs_.answers = {"0"};
     trigger("mnuconvert");
     EXPECT_EQ(dialogs_.notices.size(), 1u);
-    EXPECT_EQ(panel("StatusBar1", 1), "chapters: \"--heading\" x 2");
+    EXPECT_TRUE(child<QLabel>("ChaptersFound")
+                    ->text()
+                    .startsWith("Chapters found: the Heading Pattern x 2; encoding: UTF-8"))
+        << child<QLabel>("ChaptersFound")->text().toStdString();
     EXPECT_EQ(output_list(), (QStringList{"Contents.html", "FrontMatter.html", "Book1Chapter1.html",
                                           "Book1Chapter2.html"}));
 }
@@ -407,7 +435,8 @@ TEST_F(MainWindowTest, ClassicRunThatLeftTextOutSaysSoWithoutBlocking) {
     EXPECT_TRUE(dialogs_.messages.empty());
     ASSERT_EQ(dialogs_.notices.size(), 1u);
     EXPECT_EQ(dialogs_.notices[0].text,
-              "Only the first 5000 of the file's 5102 lines took part; Convert > Whole Book "
+              "Only the first 5000 of the file's 5102 lines took part: 102 of its 5102 lines of "
+              "text (2%) are on no page; Convert > Whole Book, or the Reading Pages format, "
               "converts the whole book, split into its real chapters.");
     EXPECT_EQ(panel("StatusBar1", 1), "Conversion Compelete");
 }
@@ -415,6 +444,7 @@ TEST_F(MainWindowTest, ClassicRunThatLeftTextOutSaysSoWithoutBlocking) {
 TEST_F(MainWindowTest, ActivationRefreshesTheStyleValues) {
     put_fixture_book();
     open_window();
+    QApplication::processEvents();  // the activation of the first showing
     EXPECT_EQ(panel("StatusBar1", 3), "paper.jpg");
     state_.style.BGColors = "Red";
     state_.style.tableimage = "new.gif";
@@ -766,7 +796,7 @@ TEST_F(MainWindowTest, OpeningAFolderClearsTheFileToConvert) {
     trigger("mnuconvert");
     EXPECT_TRUE(dialogs_.prompts.empty());
     ASSERT_EQ(dialogs_.messages.size(), 1u);
-    EXPECT_EQ(dialogs_.messages[0].text, "Please Select a File to Open1 0");
+    EXPECT_EQ(dialogs_.messages[0].text, "Please Select a File to Open1 0\n\nNo file is selected.");
     EXPECT_FALSE(fs::exists(dir_.path() / "books" / "Contents.html"));
     EXPECT_FALSE(fs::exists(dir_.path() / "books" / "empty" / "Contents.html"));
 }
@@ -781,9 +811,11 @@ TEST_F(MainWindowTest, ControlsCanBeNamedAndFollowTheFocusOrder) {
               "Body Background Color");
 
     // Column by column, top to bottom.
-    const char* order[] = {
-        "Drive1",           "Dir1",     "File1",        "Command5",          "Command6", "Command1",
-        "texttoconvertTxt", "Command7", "WholeBookChk", "HeadingPatternTxt", "List1"};
+    const char* order[] = {"Drive1",    "Dir1",         "File1",
+                           "Command5",  "Command6",     "Command1",
+                           "FormatCmb", "EncodingCmb",  "texttoconvertTxt",
+                           "Command7",  "WholeBookChk", "HeadingPatternTxt",
+                           "List1"};
     child<QCheckBox>("WholeBookChk")->setChecked(true);  // the pattern field takes the focus then
     for (std::size_t n = 0; n + 1 < std::size(order); ++n) {
         QWidget* next = child<QWidget>(order[n])->nextInFocusChain();
@@ -814,9 +846,10 @@ TEST_F(MainWindowTest, KeysReachTheCommands) {
         std::function<bool()> done;
     };
     const Case cases[] = {
-        {"F5 converts", Qt::Key_F5, [&] { return dialogs_.prompts.size() == 1; }},
+        {"F5 converts", Qt::Key_F5,
+         [&] { return dialogs_.prompts.size() == 1 && !window_->converting(); }},
         {"Ctrl+Return converts", Qt::CTRL | Qt::Key_Return,
-         [&] { return dialogs_.prompts.size() == 2; }},
+         [&] { return dialogs_.prompts.size() == 2 && !window_->converting(); }},
         {"F1 opens the help", Qt::Key_F1, [&] { return dialogs_.help_files.size() == 1; }},
         {"Ctrl+O opens a book", Qt::CTRL | Qt::Key_O,
          [&] { return dialogs_.book_dialog_folders.size() == 1; }},
@@ -827,7 +860,7 @@ TEST_F(MainWindowTest, KeysReachTheCommands) {
         {"Alt+P goes to the pattern", Qt::ALT | Qt::Key_P,
          [&] { return window_->focusWidget() == child<QWidget>("HeadingPatternTxt"); }},
         {"Ctrl+Return in the pattern field converts", Qt::CTRL | Qt::Key_Return,
-         [&] { return dialogs_.prompts.size() == 3; }},
+         [&] { return dialogs_.prompts.size() == 3 && !window_->converting(); }},
         {"Ctrl+Q closes the window", Qt::CTRL | Qt::Key_Q, [&] { return !window_->isVisible(); }},
     };
     for (const Case& c : cases) {
@@ -930,8 +963,11 @@ TEST_F(MainWindowTest, EpubFormatWritesOneBookThatOpensInItsApplication) {
     open_window();
     EXPECT_TRUE(child<QAction>("mnuformatepub")->isChecked());
     trigger("mnuformatreading");
-    EXPECT_EQ(read_file(user_settings()),
-              "[Convert]\nWholeBook=0\nHeadingPattern=\nFormat=reading\n");
+    // The books converted last follow in their own section.
+    EXPECT_TRUE(read_file(user_settings())
+                    .starts_with("[Convert]\nWholeBook=0\nHeadingPattern=\nFormat=reading\n\n"
+                                 "[Recent]\n"))
+        << read_file(user_settings());
     dialogs_.answers = {"0"};
     select_file("book.txt");
     trigger("mnuconvert");

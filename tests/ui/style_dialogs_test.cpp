@@ -72,8 +72,9 @@ QRadioButton* option(QWidget* window, const QString& caption) {
 class StyleDialogsTest : public ::testing::Test {
   protected:
     void SetUp() override { fs::copy_file(kFixture / "book.txt", dir_.path() / "book.txt"); }
-    void open_window(AppState& state) {
-        window_ = new MainWindow(state, dialogs_, folder(), [](QWidget*) { return std::string(); });
+    void open_window(
+        AppState& state, BrowseFunction browse = [](QWidget*) { return std::string(); }) {
+        window_ = new MainWindow(state, dialogs_, folder(), std::move(browse));
         window_->show();
     }
     void TearDown() override {
@@ -188,6 +189,8 @@ TEST_F(StyleDialogsTest, StylesChosenInAllThreeDialogsReachThePagesAndComeBack) 
     files->setCurrentItem(files->findItems("book.txt", Qt::MatchExactly).front());
     dialogs_.answers = {"2"};
     click(window_, "Command7");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->converting(); }, 60000));
+    QCoreApplication::processEvents();
     ASSERT_TRUE(dialogs_.messages.empty()) << dialogs_.messages[0].text.toStdString();
 
     const std::string body_tag =
@@ -222,6 +225,50 @@ TEST_F(StyleDialogsTest, StylesChosenInAllThreeDialogsReachThePagesAndComeBack) 
     EXPECT_EQ(next.style.text_font_tag, "<font face = \"Verdana,sans-serif\" size = +1>");
     EXPECT_EQ(next.style.body_tag, body_tag);
     EXPECT_EQ(panel(4), "#FFFFCC");
+}
+
+// A picture picked in Browse outside the book's folder reaches the reading pages (carried beside
+// them) and the EPUB (inside it), run after run; classic pages name it alone, as always.
+TEST_F(StyleDialogsTest, PicturePickedElsewhereReachesReadingPagesAndEpubEveryRun) {
+    testing::TempDir pictures;
+    const fs::path picture = pictures.path() / "sky.gif";
+    const std::string gif("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 13);
+    testing::write_file(picture, gif);
+    open_window(state_, [&](QWidget*) { return picture.string(); });
+
+    click(window_, "Command5");
+    QWidget* body = window_named("Form3");
+    click(body, "Command3");
+    EXPECT_EQ(child<QLineEdit>(body, "BackgroundImage")->text(), "sky.gif");
+    click(body, "Command1");
+    EXPECT_EQ(state_.style.BackgroundImage, "sky.gif");
+
+    auto* files = window_->findChild<FileList*>("File1");
+    files->setCurrentItem(files->findItems("book.txt", Qt::MatchExactly).front());
+    choose(window_, "FormatCmb", "Reading Pages");
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        fs::remove(dir_.path() / "sky.gif");
+        dialogs_.answers = {"2"};
+        click(window_, "Command7");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->converting(); }, 60000));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(dialogs_.messages.empty()) << dialogs_.messages[0].text.toStdString();
+        EXPECT_NE(read_file(dir_.path() / "bookloom.css").find("url(\"sky.gif\")"),
+                  std::string::npos);
+        EXPECT_EQ(read_file(dir_.path() / "sky.gif"), gif);
+    }
+    // The classic Convert forgot the stored name; the picture the reading pages carry stays.
+    EXPECT_EQ(state_.style.BackgroundImage, "");
+
+    choose(window_, "FormatCmb", "EPUB Book");
+    dialogs_.answers = {"2"};
+    click(window_, "Command7");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->converting(); }, 60000));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dialogs_.messages.empty()) << dialogs_.messages[0].text.toStdString();
+    const std::string epub = read_file(dir_.path() / "book.epub");
+    EXPECT_NE(epub.find("images/sky.gif"), std::string::npos);
 }
 
 }  // namespace
