@@ -45,5 +45,9 @@ int main(int argc, char** argv) {
         window->installEventFilter(new QuitAfterPaint(window));
     }
     window->show();
+    // A book named on the command line, as a file manager's Open With passes it.
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1 && !arguments.at(1).startsWith("--"))
+        window->open_book(arguments.at(1));
     return QApplication::exec();
 }

@@ -1227,7 +1227,11 @@ void MainWindow::on_font_menu_clicked() {
 
 void MainWindow::on_open_clicked() {
     const QString chosen = dialogs_.choose_book(this, folder_list_->path());
-    if (chosen.isEmpty() || select_book(chosen)) return;
+    if (!chosen.isEmpty()) open_book(chosen);
+}
+
+void MainWindow::open_book(const QString& chosen) {
+    if (select_book(chosen)) return;
     dialogs_.warning_message(
         this,
         QString("\"%1\" cannot be selected: only a .txt file in a folder that can be read can be "

@@ -69,6 +69,9 @@ class MainWindow final : public QMainWindow {
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
+    // A book named when the program starts (a file manager's Open With): selected as File >
+    // Open would; a warning, with nothing changed, when it cannot be.
+    void open_book(const QString& path);
     // A conversion is running on its own thread.
     [[nodiscard]] bool converting() const;
     // Cancel: the run stops at its next step, or while it waits for the folder; the pages of

@@ -921,6 +921,14 @@ TEST_F(MainWindowTest, OpenSelectsTheChosenBook) {
     EXPECT_EQ(dialogs_.book_dialog_folders,
               (std::vector<QString>{QString::fromStdString(dir_.path().string()), path("shelf"),
                                     path("shelf")}));
+
+    // A book named when the program starts is opened the same way, without the dialog.
+    window_->open_book(path("start.txt"));
+    EXPECT_EQ(child<FileList>("File1")->selected_name(), "start.txt");
+    window_->open_book(path("shelf/missing.txt"));
+    ASSERT_EQ(dialogs_.messages.size(), 2u);
+    EXPECT_TRUE(dialogs_.messages[1].text.contains(path("shelf/missing.txt")));
+    EXPECT_EQ(dialogs_.book_dialog_folders.size(), 3u);
 }
 
 }  // namespace
