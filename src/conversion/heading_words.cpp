@@ -1,5 +1,8 @@
 #include "conversion/heading_words.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -262,6 +265,22 @@ bool is_contents_heading(std::string_view folded_line) {
     return false;
 }
 
+// The characters of Chinese numerals, everyday and financial forms: digits 0 to 9 and the units.
+struct ChineseNumeral {
+    char32_t character;
+    int digit;          // -1 for a unit
+    std::int64_t unit;  // 0 for a digit
+};
+constexpr std::array<ChineseNumeral, 31> kChineseNumerals{{
+    {U'〇', 0, 0},     {U'○', 0, 0},  // printed for the zero in numbers written digit by digit
+    {U'零', 0, 0},     {U'一', 1, 0},     {U'壹', 1, 0},      {U'二', 2, 0},      {U'两', 2, 0},
+    {U'兩', 2, 0},     {U'貳', 2, 0},     {U'三', 3, 0},      {U'參', 3, 0},      {U'四', 4, 0},
+    {U'肆', 4, 0},     {U'五', 5, 0},     {U'伍', 5, 0},      {U'六', 6, 0},      {U'陸', 6, 0},
+    {U'七', 7, 0},     {U'柒', 7, 0},     {U'八', 8, 0},      {U'捌', 8, 0},      {U'九', 9, 0},
+    {U'玖', 9, 0},     {U'十', -1, 10},   {U'拾', -1, 10},    {U'百', -1, 100},   {U'佰', -1, 100},
+    {U'千', -1, 1000}, {U'仟', -1, 1000}, {U'萬', -1, 10000}, {U'万', -1, 10000},
+}};
+
 int chinese_number(std::string_view utf8) {
     if (utf8.empty()) return 0;
     std::int64_t total = 0;
@@ -271,54 +290,10 @@ int chinese_number(std::string_view utf8) {
     std::size_t i = 0;
     while (i < utf8.size()) {
         const char32_t c = next_code_point(utf8, i);
-        int d = -1;
-        switch (c) {
-            case U'〇':
-            case U'○':  // printed for the zero in numbers written digit by digit
-            case U'零':
-                d = 0;
-                break;
-            case U'一':
-            case U'壹':
-                d = 1;
-                break;
-            case U'二':
-            case U'两':
-            case U'兩':
-            case U'貳':
-                d = 2;
-                break;
-            case U'三':
-            case U'參':
-                d = 3;
-                break;
-            case U'四':
-            case U'肆':
-                d = 4;
-                break;
-            case U'五':
-            case U'伍':
-                d = 5;
-                break;
-            case U'六':
-            case U'陸':
-                d = 6;
-                break;
-            case U'七':
-            case U'柒':
-                d = 7;
-                break;
-            case U'八':
-            case U'捌':
-                d = 8;
-                break;
-            case U'九':
-            case U'玖':
-                d = 9;
-                break;
-            default:
-                break;
-        }
+        const auto numeral =
+            std::find_if(kChineseNumerals.begin(), kChineseNumerals.end(),
+                         [c](const ChineseNumeral& n) { return n.character == c; });
+        int d = numeral != kChineseNumerals.end() ? numeral->digit : -1;
         if (c >= U'0' && c <= U'9') d = static_cast<int>(c - U'0');
         if (c >= U'０' && c <= U'９') d = static_cast<int>(c - U'０');
         if (d >= 0) {
@@ -328,11 +303,7 @@ int chinese_number(std::string_view utf8) {
             any = true;
             continue;
         }
-        std::int64_t unit = 0;
-        if (c == U'十' || c == U'拾') unit = 10;
-        if (c == U'百' || c == U'佰') unit = 100;
-        if (c == U'千' || c == U'仟') unit = 1000;
-        if (c == U'萬' || c == U'万') unit = 10000;
+        const std::int64_t unit = numeral != kChineseNumerals.end() ? numeral->unit : 0;
         if (unit == 0) return 0;
         any = true;
         if (unit == 10000) {
