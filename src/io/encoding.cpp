@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "io/text.h"
+#include "io/utf8.h"
 
 namespace bookloom {
 namespace {
@@ -246,31 +247,6 @@ struct Utf8Count {
     std::size_t invalid = 0;  // bytes in no valid sequence
 };
 
-// The length of the valid UTF-8 sequence at p (whose first byte is not ASCII), or 0.
-std::size_t utf8_sequence(const unsigned char* p, std::size_t left) {
-    const unsigned c = p[0];
-    std::size_t extra = 0;
-    unsigned min = 0;
-    unsigned code = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        extra = 1, min = 0x80, code = c & 0x1Fu;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        extra = 2, min = 0x800, code = c & 0x0Fu;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        extra = 3, min = 0x10000, code = c & 0x07u;
-    } else {
-        return 0;
-    }
-    if (extra >= left) return 0;
-    for (std::size_t k = 1; k <= extra; ++k) {
-        const unsigned d = p[k];
-        if ((d & 0xC0u) != 0x80u) return 0;
-        code = (code << 6) | (d & 0x3Fu);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return extra + 1;
-}
-
 // Counts valid and invalid UTF-8; stops at the first invalid byte when `stop_early`.
 Utf8Count count_utf8(std::string_view text, bool stop_early) {
     Utf8Count count;
@@ -291,7 +267,7 @@ Utf8Count count_utf8(std::string_view text, bool stop_early) {
             ++i;
             continue;
         }
-        const std::size_t length = utf8_sequence(p + i, n - i);
+        const std::size_t length = utf8_sequence_length(p + i, n - i);
         if (length == 0) {
             ++count.invalid;
             // Once far more bytes are invalid than a few stray ones, the text is not UTF-8.

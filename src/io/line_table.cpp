@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "io/utf8.h"
+
 namespace bookloom {
 namespace {
 
@@ -72,31 +74,6 @@ std::size_t byte_of_bit(int bit) { return static_cast<std::size_t>(bit) / 8; }
 template <typename Mask>
 Mask bits_below(Mask high) {
     return static_cast<Mask>((high & (~high + 1)) - 1);
-}
-
-// The length of the well-formed UTF-8 sequence at p (whose first byte is not ASCII), or 0.
-std::size_t utf8_sequence(const unsigned char* p, std::size_t left) {
-    const unsigned c = p[0];
-    std::size_t extra = 0;
-    unsigned min = 0;
-    unsigned code = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        extra = 1, min = 0x80, code = c & 0x1Fu;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        extra = 2, min = 0x800, code = c & 0x0Fu;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        extra = 3, min = 0x10000, code = c & 0x07u;
-    } else {
-        return 0;
-    }
-    if (extra >= left) return 0;
-    for (std::size_t k = 1; k <= extra; ++k) {
-        const unsigned d = p[k];
-        if ((d & 0xC0u) != 0x80u) return 0;
-        code = (code << 6) | (d & 0x3Fu);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return extra + 1;
 }
 
 std::size_t find_line_feed(std::string_view text, std::size_t from) {
@@ -171,7 +148,7 @@ LineTable::LineTable(std::string_view text) : text_(text) {
         }
         // A run of characters that are not ASCII, as a word of most scripts is.
         do {
-            const std::size_t length = utf8_sequence(p + i, n - i);
+            const std::size_t length = utf8_sequence_length(p + i, n - i);
             valid = length != 0;
             i += valid ? length : 1;
         } while (valid && i < n && p[i] >= 0x80);

@@ -15,6 +15,32 @@ namespace bookloom {
 
 void append_utf8(std::string& out, char32_t c);
 
+// The length of the well-formed UTF-8 sequence at p (whose first byte is not ASCII; `left`
+// bytes from p on), or 0. Inline: the line table's validity pass calls it for every such byte.
+inline std::size_t utf8_sequence_length(const unsigned char* p, std::size_t left) {
+    const unsigned c = p[0];
+    std::size_t extra = 0;
+    unsigned min = 0;
+    unsigned code = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        extra = 1, min = 0x80, code = c & 0x1Fu;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        extra = 2, min = 0x800, code = c & 0x0Fu;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        extra = 3, min = 0x10000, code = c & 0x07u;
+    } else {
+        return 0;
+    }
+    if (extra >= left) return 0;
+    for (std::size_t k = 1; k <= extra; ++k) {
+        const unsigned d = p[k];
+        if ((d & 0xC0u) != 0x80u) return 0;
+        code = (code << 6) | (d & 0x3Fu);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return extra + 1;
+}
+
 // The text as UTF-8: a valid UTF-8 line as it is, any other line read as windows-1252.
 [[nodiscard]] std::string decode_line(std::string_view bytes);
 
