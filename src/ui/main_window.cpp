@@ -761,6 +761,15 @@ void MainWindow::show_output_folder() {
     static_cast<ElidedLabel*>(output_folder_label_)->set_full_text(text);
 }
 
+void MainWindow::warn_settings_not_saved(const std::string& problem) {
+    dialogs_.warning_message(
+        this,
+        QString("The settings could not be saved in \"%1\".\n\n%2\n\nThe choice applies until "
+                "the program ends.")
+            .arg(from_local(settings_file_), from_local(problem)),
+        kApplicationTitle);
+}
+
 void MainWindow::save_values(std::string_view section,
                              const std::vector<std::pair<std::string, std::string>>& values) {
     IniDocument settings;
@@ -772,12 +781,7 @@ void MainWindow::save_values(std::string_view section,
         if (!problem && !settings.save(settings_file_)) problem = settings.error();
     }
     if (problem) {
-        dialogs_.warning_message(
-            this,
-            QString("The settings could not be saved in \"%1\".\n\n%2\n\nThe choice applies until "
-                    "the program ends.")
-                .arg(from_local(settings_file_), from_local(*problem)),
-            kApplicationTitle);
+        warn_settings_not_saved(*problem);
     }
 }
 
@@ -1187,12 +1191,7 @@ void MainWindow::save_convert_settings_or_warn() {
     auto problem = make_settings_folder(settings_file_);
     if (!problem) problem = save_convert_settings(settings_file_, settings);
     if (problem) {
-        dialogs_.warning_message(
-            this,
-            QString("The settings could not be saved in \"%1\".\n\n%2\n\nThe choice applies until "
-                    "the program ends.")
-                .arg(from_local(settings_file_), from_local(*problem)),
-            kApplicationTitle);
+        warn_settings_not_saved(*problem);
     }
 }
 

@@ -149,6 +149,8 @@ class MainWindow final : public QMainWindow {
     void show_output_folder();
     // Adds a book to the recent ones and remembers them with its folder.
     void remember_book(const QString& book);
+    // A choice that could not be saved: says why; it applies until the program ends.
+    void warn_settings_not_saved(const std::string& problem);
     // Saves values of one section of the settings; a failure is shown as a warning.
     void save_values(std::string_view section,
                      const std::vector<std::pair<std::string, std::string>>& values);
