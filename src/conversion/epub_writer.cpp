@@ -306,6 +306,11 @@ struct EpubWriter {
         if (entry.kind == PageKind::Colophon) {
             section = "<section epub:type=\"colophon\" role=\"doc-colophon\">";
         }
+        // A part with text of its own (an introduction to it) is a page of its own.
+        if (entry.kind == PageKind::Chapter && entry.group >= 0 &&
+            plan.groups[static_cast<std::size_t>(entry.group)].line == entry.heading_line) {
+            section = "<section epub:type=\"part\" role=\"doc-part\">";
+        }
         page.line(section);
         step = 6;
         text.write_page(page, k, kXhtml);

@@ -371,6 +371,30 @@ TEST(ReadingText, AHeadingWithItsNameOnTheNumbersLineSetsThemApart) {
     }
 }
 
+TEST(Epub, APartWithTextOfItsOwnIsAPartSection) {
+    const std::string prose = "The prose of the chapter runs on long enough to be ordinary text.";
+    std::string book = "A Book\r\n\r\n";
+    for (const char* part : {"PART ONE", "PART TWO"}) {
+        book += std::string("\r\n") + part + "\r\n\r\n";
+        for (int n = 0; n < 12; ++n) book += "The part's own introduction, " + prose + "\r\n";
+        for (const char* chapter : {"CHAPTER I", "CHAPTER II"}) {
+            book += std::string("\r\n") + chapter + "\r\n\r\n" + prose + "\r\n" + prose + "\r\n";
+        }
+    }
+    FormatRun run(book, OutputFormat::Epub, nullptr, "0");
+    ASSERT_EQ(run.result.outcome, RunOutcome::Complete) << run.ui.failure_detail;
+    ASSERT_EQ(run.result.plan.groups.size(), 2u);
+    int parts = 0;
+    int chapters = 0;
+    for (const auto& entry : testing::epub_entries(run.page("book.epub"))) {
+        if (entry.bytes.find("<section epub:type=\"part\" role=\"doc-part\">") != std::string::npos)
+            ++parts;
+        if (entry.bytes.find("<section epub:type=\"chapter\"") != std::string::npos) ++chapters;
+    }
+    EXPECT_EQ(parts, 2);
+    EXPECT_EQ(chapters, 4);
+}
+
 TEST(ReadingText, AStarLineIsNeverAChapter) {
     FormatRun run(book_with({"First scene, " + std::string(60, 'x'), "", "* * *", "",
                              "Second scene, " + std::string(60, 'y')}),
