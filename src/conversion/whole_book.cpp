@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "conversion/contents_list.h"
+#include "conversion/failure.h"
 #include "conversion/heading_words.h"
 #include "io/text.h"
 #include "io/utf8.h"
@@ -86,12 +87,25 @@ bool ends_paragraph(const LineTable& lines, std::size_t i, std::size_t end) {
     return i + kNameLines >= end || is_blank_line(lines, i + kNameLines);
 }
 
+// More lines that read as headings than this, and the book cannot be planned in its pages (see
+// kMostWholeBookPages); stopping here keeps a file of headings alone from filling the memory.
+constexpr std::size_t kMostCandidates = 2 * kMostWholeBookPages;
+
+[[noreturn]] void too_many_headings(std::size_t found) {
+    throw ConversionFailure(FailureKind::TooManyChapters,
+                            "The book has more than " + std::to_string(found) +
+                                " lines that read as headings; a whole-book conversion makes at "
+                                "most " +
+                                std::to_string(kMostWholeBookPages) + " pages.");
+}
+
 std::vector<Candidate> scan(const LineTable& lines, std::size_t end,
                             const HeadingPatterns& patterns, bool strict) {
     std::vector<Candidate> found;
     for (std::size_t i = 0; i < end; ++i) {
         const std::string_view t = trimmed(lines[i]);
         if (t.empty()) continue;
+        if (found.size() >= kMostCandidates) too_many_headings(found.size());
         if (!patterns.empty() && patterns.matches(t)) {
             found.push_back({i, Heading{HeadingRank::Custom, std::string(t), 0, false}});
             continue;
@@ -1015,13 +1029,25 @@ WholeBookPlan plan_whole_book(const LineTable& lines, const HeadingLayout& layou
         bool part() const { return level > 0; }
     };
     std::vector<Mark> marks;
-    marks.reserve(layout.chapters.size() + layout.parts.size() + layout.volumes.size());
+    const std::size_t headings =
+        layout.chapters.size() + layout.parts.size() + layout.volumes.size();
+    // As the classic line store stops at 100000 lines: no book has that many chapters, and a file
+    // that seems to (a list of headings alone) would hold a page record and a page file for each.
+    if (headings > kMostWholeBookPages) {
+        throw ConversionFailure(FailureKind::TooManyChapters,
+                                "The book has " + std::to_string(headings) +
+                                    " chapter and part headings; a whole-book conversion makes "
+                                    "at most " +
+                                    std::to_string(kMostWholeBookPages) + " pages.");
+    }
+    marks.reserve(headings);
     for (const auto& c : layout.chapters) marks.push_back({c.line, 0});
     for (const auto& p : layout.parts) marks.push_back({p.line, 1});
     for (const auto& v : layout.volumes) marks.push_back({v.line, 2});
     std::sort(marks.begin(), marks.end(),
               [](const Mark& a, const Mark& b) { return a.line < b.line; });
 
+    plan.pages.reserve(marks.size() + 2);
     const std::size_t first = marks.empty() ? layout.text_end : marks.front().line;
     if (has_text(0, first)) {
         plan.pages.push_back(

@@ -78,6 +78,9 @@ struct PageGroup {
     bool operator==(const PageGroup&) const = default;
 };
 
+// The most pages a whole-book plan makes; a book with more headings fails (TooManyChapters).
+inline constexpr std::size_t kMostWholeBookPages = 100000;
+
 struct WholeBookPlan {
     std::vector<ChapterRecord> pages;         // in reading order
     std::vector<PageGroup> groups;            // parts and volumes, in reading order

@@ -53,6 +53,24 @@ TEST(BadInput, AFifoAsTheBookFailsWithoutWaiting) {
     }
 }
 
+// A file of headings alone (a list, or text made to look like one) would want a page record and a
+// page for every line: the whole-book run stops with the reason, whatever the file's size.
+TEST(BadInput, AFileOfHeadingsAloneFailsWithTheReason) {
+    Conversion c;
+    std::string headings;
+    for (std::size_t n = 1; n <= 2 * kMostWholeBookPages + 1; ++n) {
+        headings += "CHAPTER " + std::to_string(n) + "\r\n";
+    }
+    write_file(c.dir.path() / "book.txt", headings);
+    EXPECT_EQ(run_mode(c, ConversionMode::WholeBook), RunOutcome::Failed);
+    EXPECT_EQ(c.ui.failure_message, "Please Select a File to Open5 0");
+    EXPECT_NE(c.ui.failure_detail.find("lines that read as headings; a whole-book conversion "
+                                       "makes at most 100000 pages"),
+              std::string::npos)
+        << c.ui.failure_detail;
+    EXPECT_TRUE(strays(c.dir.path()).empty());
+}
+
 TEST(BadInput, ASpecialFileAtAPageNameFailsThatPageWithoutWaiting) {
     struct Case {
         const char* page;
