@@ -148,6 +148,23 @@ bool is_start_marker(std::string_view t) {
     return t.size() >= 8 && equal_nocase(t.substr(0, 8), "START OF");
 }
 
+// The line that ends the e-text's header, among the book's first lines.
+std::optional<std::size_t> find_start_marker(const LineTable& lines) {
+    for (std::size_t i = 0; i < lines.size() && i < kFactLines; ++i) {
+        if (is_start_marker(trim_blanks(lines[i]))) return i;
+    }
+    return std::nullopt;
+}
+
+// The longest start of text[from, from + most) that ends at a character's start, so that no
+// character is cut in two (all of it when shorter; `most` bytes when no start is found).
+std::size_t whole_characters(std::string_view text, std::size_t from, std::size_t most) {
+    if (text.size() - from <= most) return text.size() - from;
+    std::size_t take = most;
+    while (take > 0 && (static_cast<unsigned char>(text[from + take]) & 0xC0) == 0x80) --take;
+    return take > 0 ? take : most;
+}
+
 // The length of the character at text[n] when it is one XML 1.0 forbids or pages must not hold:
 // a noncharacter (U+FDD0-U+FDEF, U+FFFE and U+FFFF of every plane) or a surrogate, which
 // windows-1252 text or a careless encoder may leave; 0 for any other.
@@ -195,13 +212,8 @@ std::string script_language_tag(std::string_view text) {
 WholeBookPlan reading_plan(const BookLines& book, const WholeBookPlan& plan) {
     const LineTable& lines = book.text();
     const std::size_t n = lines.size();
-    std::size_t header_end = 0;
-    for (std::size_t i = 0; i < n && i < kFactLines; ++i) {
-        if (is_start_marker(trim_blanks(lines[i]))) {
-            header_end = i + 1;
-            break;
-        }
-    }
+    const std::optional<std::size_t> marker = find_start_marker(lines);
+    const std::size_t header_end = marker ? *marker + 1 : 0;
     const std::size_t licence = plan.text_end > 0 && plan.text_end < n ? plan.text_end : n;
     if (header_end == 0 && licence == n) return plan;
     const auto has_text = [&](std::size_t from, std::size_t to) {
@@ -317,13 +329,8 @@ PlanText::PlanText(const BookLines& book, const WholeBookPlan& plan) : book_(boo
     }
     if (facts_.title.empty()) {
         for (std::size_t i = 0; i < line_count_ && facts_.title.empty(); ++i) {
-            std::string_view title = trim_blanks(line(i));
-            if (title.size() > kLongestTitle) {
-                std::size_t cut = kLongestTitle;
-                while (cut > 0 && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80) --cut;
-                title = title.substr(0, cut);
-            }
-            facts_.title = title;
+            const std::string_view title = trim_blanks(line(i));
+            facts_.title = title.substr(0, whole_characters(title, 0, kLongestTitle));
         }
     }
     for (std::size_t i = 0; facts_.author.empty() && i < line_count_ && i < 10; ++i) {
@@ -335,18 +342,14 @@ PlanText::PlanText(const BookLines& book, const WholeBookPlan& plan) : book_(boo
     if (!is_well_formed_language_tag(facts_.language)) facts_.language.clear();
     // Chinese and Japanese books seldom name their language or head chapters in words.
     if (facts_.language.empty()) facts_.language = script_language_tag(utf8_text());
-    facts_.title = typeset_text(facts_.title, quote_style(facts_.language));
-    facts_.author = typeset_text(facts_.author, quote_style(facts_.language));
+    quotes_ = quote_style(facts_.language);
+    facts_.title = typeset(facts_.title);
+    facts_.author = typeset(facts_.author);
     // An e-text's header and closing licence are English whatever the book's language.
     if (!facts_.language.empty() && facts_.language != "en" &&
         !facts_.language.starts_with("en-")) {
         english_etext_ = true;
-        for (std::size_t i = 0; i < line_count_ && i < kFactLines; ++i) {
-            if (is_start_marker(trim_blanks(line(i)))) {
-                start_marker_ = i;
-                break;
-            }
-        }
+        start_marker_ = find_start_marker(*lines_);
     }
 
     // Notes are paragraphs that begin with their mark: "[12] See the letter of ...".
@@ -402,9 +405,7 @@ std::string PlanText::backlink_target(std::size_t k, int number, const Markup& m
 
 std::string_view PlanText::utf8_text() const { return book_.text().text(); }
 
-std::string PlanText::typeset(std::string_view text) const {
-    return typeset_text(text, quote_style(facts_.language));
-}
+std::string PlanText::typeset(std::string_view text) const { return typeset_text(text, quotes_); }
 
 std::string PlanText::page_title(std::size_t k) const {
     const ChapterRecord& entry = plan_.pages[k];
@@ -432,9 +433,7 @@ struct PlanText::Block {
 void PlanText::write_page(PageSink& page, std::size_t k, const Markup& markup) const {
     const ChapterRecord& entry = plan_.pages[k];
     for (const std::size_t part : entry.part_lines) {
-        page.line({"<p class=\"part\">",
-                   escaped(typeset_text(trim_blanks(line(part)), quote_style(facts_.language))),
-                   "</p>"});
+        page.line({"<p class=\"part\">", escaped(typeset(trim_blanks(line(part)))), "</p>"});
     }
     const auto [number, name] = entry.name.empty() && entry.kind == PageKind::Chapter
                                     ? split_heading(entry.heading)
@@ -472,7 +471,6 @@ void PlanText::write_page(PageSink& page, std::size_t k, const Markup& markup) c
     bool in_english = english_end > entry.first && english_begin == entry.first;
     bool english_pending = english_end > english_begin && english_begin > entry.first;
     if (in_english) page.line(english_div);
-    const QuoteStyle quotes = quote_style(facts_.language);
     const QuoteStyle english = quote_style("en");
     while (i < end) {
         if (english_pending && i >= english_begin) {
@@ -493,7 +491,7 @@ void PlanText::write_page(PageSink& page, std::size_t k, const Markup& markup) c
                !trim_spaces(book_.lines[block.end]).empty()) {
             ++block.end;
         }
-        write_block(page, k, block, markup, in_english ? english : quotes, note_ids, ref_ids);
+        write_block(page, k, block, markup, in_english ? english : quotes_, note_ids, ref_ids);
         i = block.end;
     }
     if (in_english) page.line("</div>");
@@ -595,21 +593,10 @@ void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, co
     std::size_t next_emphasis = 0;
     Typesetter typesetter(quotes);
     // A line of any length is handed to the page in pieces, never held whole with its markup.
-    const auto append_piecewise = [&](std::string_view piece) {
-        while (!piece.empty()) {
-            std::size_t take = std::min(piece.size(), kPiece);
-            // At a character's start, so that no character is cut in two.
-            while (take > 0 && take < piece.size() &&
-                   (static_cast<unsigned char>(piece[take]) & 0xC0) == 0x80) {
-                --take;
-            }
-            if (take == 0) take = std::min(piece.size(), kPiece);
-            append_escaped(text, piece.substr(0, take));
-            piece.remove_prefix(take);
-            if (text.size() >= kPiece) {
-                page.put(text);
-                text.clear();
-            }
+    const auto spill = [&] {
+        if (text.size() >= kPiece) {
+            page.put(text);
+            text.clear();
         }
     };
     for (std::size_t i = block.first; i < block.end; ++i) {
@@ -617,23 +604,16 @@ void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, co
         const std::string_view t = trim_spaces(whole);
         for (std::size_t n = leading_spaces(whole) - common_indent; n > 0; --n) {
             text.append(kNoBreakSpace);
-            if (text.size() >= kPiece) {
-                page.put(text);
-                text.clear();
-            }
+            spill();
         }
         std::size_t plain = 0;
         std::size_t direction_close = std::string_view::npos;  // where an open direction ends
-        // Typeset in pieces too, each read with the whole line around it.
+        // Typeset and escaped in pieces, each read with the whole line around it.
         const auto flush = [&](std::size_t to) {
             for (std::size_t from = plain; from < to;) {
-                std::size_t take = std::min(to - from, kPiece);
-                while (take > 0 && from + take < to &&
-                       (static_cast<unsigned char>(t[from + take]) & 0xC0) == 0x80) {
-                    --take;
-                }
-                if (take == 0) take = std::min(to - from, kPiece);
-                append_piecewise(typesetter.typeset(t, from, from + take));
+                const std::size_t take = whole_characters(t.substr(0, to), from, kPiece);
+                append_escaped(text, typesetter.typeset(t, from, from + take));
+                spill();
                 from += take;
             }
         };

@@ -90,6 +90,7 @@ class PlanText {
     [[nodiscard]] std::string_view line(std::size_t i) const { return (*lines_)[i]; }
     double break_width_ = 0;
     BookFacts facts_;
+    QuoteStyle quotes_;                                   // the marks of the book's language
     std::map<int, std::vector<std::size_t>> notes_;       // note number -> pages that give it
     std::map<int, std::vector<std::size_t>> references_;  // note number -> pages linking to it
     bool english_etext_ = false;   // a book not in English, with an e-text's English around it
