@@ -11,7 +11,8 @@ bash scripts/setup.sh clang libclang-rt-14-dev
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DBOOKLOOM_FUZZ=ON -DBOOKLOOM_ENGINE_ONLY=ON -DBOOKLOOM_BENCHMARKS=OFF >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target conversion_fuzzer ini_fuzzer >/dev/null
+cmake --build build-fuzz -j"$(nproc)" --target conversion_fuzzer ini_fuzzer text_fuzzer plan_fuzzer \
+    >/dev/null
 mkdir -p build-fuzz/findings
 
 # Conversion seeds: the fixture book in each mode (first byte), classic and suggested answers.
@@ -52,6 +53,17 @@ printf '[Table]\n\n\n[Body]\n[Table]\ntableborder=9\n\x00table\x00TABLEBORDER\x0
     >"$seeds/duplicates"
 printf 'b=1\n[Body]\na=1\n; fonts below\n[Font]\n\x00Body\x00b\x002' >"$seeds/outside_sections"
 
+# Text seeds (first byte: the encoding, 0 for detected; second: the quotation marks' language)
+# and plan seeds (first byte: the answer, 5 for the suggested one): the fixture books.
+mkdir -p build-fuzz/seeds/text build-fuzz/seeds/plan build-fuzz/corpus/text build-fuzz/corpus/plan
+for book in tests/data/formats/*/book.txt tests/data/two_books/book.txt; do
+    name="$(basename "$(dirname "$book")")"
+    { printf '\x00\x01'; cat "$book"; } >"build-fuzz/seeds/text/$name"
+    { printf '\x05'; cat "$book"; } >"build-fuzz/seeds/plan/$name"
+done
+printf '\x07\x02"Quoted," she said -- \x27twas so -- and \x27quoted\x27 \xe2\x80\x94 yes.\n' \
+    >build-fuzz/seeds/text/marks
+
 # target dictionary max_len: runs one target, its log in build-fuzz/<target>.log.
 run() {
     local name="$1"
@@ -73,11 +85,15 @@ run() {
     fi
 }
 
+pids=()
 run conversion fuzz/conversion.dict 65536 &
-conversion=$!
+pids+=($!)
 run ini fuzz/ini.dict 4096 &
-ini=$!
+pids+=($!)
+run text fuzz/conversion.dict 65536 &
+pids+=($!)
+run plan fuzz/conversion.dict 65536 &
+pids+=($!)
 status=0
-wait "$conversion" || status=1
-wait "$ini" || status=1
+for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 exit "$status"

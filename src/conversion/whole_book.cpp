@@ -726,7 +726,14 @@ std::size_t end_matter_start(const LineTable& lines, HeadingLayout& layout) {
         }
         return c.heading.rank == HeadingRank::Listed && heads_end_matter(lines, c.line, start);
     };
-    while (chapters.size() > 1 && ends(chapters.back())) {
+    // Notes followed by a part or volume heading are that part's notes, inside the book.
+    const auto heading_follows = [&](std::size_t line) {
+        const auto after = [line](const auto& found) {
+            return !found.empty() && found.back().line > line;
+        };
+        return after(layout.parts) || after(layout.volumes);
+    };
+    while (chapters.size() > 1 && ends(chapters.back()) && !heading_follows(chapters.back().line)) {
         start = chapters.back().line;
         chapters.pop_back();
     }

@@ -498,6 +498,25 @@ TEST(WholeBookLearned, EndMatterAfterTheLastChapterIsTheBackMatter) {
     }
 }
 
+// Found by fuzzing: notes followed by another part were taken for the book's end, and the part's
+// page ran backwards from its heading to them.
+TEST(WholeBookLearned, NotesFollowedByAPartStayInsideTheBook) {
+    Lines lines{"Title", "", "PART ONE", ""};
+    const Lines chapters = with_text({"CHAPTER I", "CHAPTER II"});
+    lines.insert(lines.end(), chapters.begin(), chapters.end());
+    lines.insert(lines.end(), {"FOOTNOTES", "", "[1] A note.", "", "PART TWO", "", "More text."});
+    WholeBook w;
+    ASSERT_EQ(w.run(lines), RunOutcome::Complete);
+    EXPECT_EQ(top_level_titles(w.plan), (Lines{"PART ONE", "PART TWO"}));
+    std::size_t next = w.plan.pages.front().first;
+    for (const auto& page : w.plan.pages) {
+        EXPECT_EQ(page.first, next) << page.page;
+        EXPECT_LT(page.first, page.end) << page.page;
+        next = page.end;
+    }
+    EXPECT_EQ(next, lines.size());
+}
+
 TEST(WholeBookLearned, TitlesAloneWithoutAContentsList) {
     Lines lines{"", "", "THE BOOK OF TITLES", "", "by Someone", "", "", ""};
     const Lines titles{"THE GREEN DOOR", "A LONG NIGHT", "OVER THE RIVER", "MORNING"};
