@@ -247,6 +247,12 @@ class TerminalFrontEnd final : public FrontEnd {
                  (encoding.replacements == 1 ? " byte sequence is" : " byte sequences are") +
                  " not valid " + encoding.name + " and became U+FFFD in the text.");
         }
+        if (encoding.forbidden > 0) {
+            note(std::to_string(encoding.forbidden) +
+                 (encoding.forbidden == 1 ? " character is" : " characters are") +
+                 " not allowed in XML (control characters or noncharacters) and became U+FFFD "
+                 "in the pages.");
+        }
     }
 
     // A line about this book on standard error.

@@ -7,6 +7,7 @@
 
 #include "conversion/failure.h"
 #include "conversion/line_reader.h"
+#include "conversion/reading_text.h"
 #include "conversion/renderers.h"
 #include "io/image_file.h"
 #include "io/text.h"
@@ -166,7 +167,11 @@ std::optional<WholeBookPlan> convert_whole_book(RunContext& run, FileBytes bytes
                                 "The file holds no text: every byte of it is NUL.");
     }
     const BookLines book = split_book(std::move(bytes), options.encoding);
-    run.ui.show_encoding(book.encoding);
+    BookEncoding shown_encoding = book.encoding;
+    if (options.format != OutputFormat::Pages) {
+        shown_encoding.forbidden = count_forbidden_characters(book.text().text());
+    }
+    run.ui.show_encoding(shown_encoding);
     // Headings are found in the UTF-8 text, whatever the book's encoding.
     const LineTable& text = book.text();
     const HeadingLayout layout = find_headings(text, options.patterns);

@@ -248,6 +248,32 @@ WholeBookPlan reading_plan(const BookLines& book, const WholeBookPlan& plan) {
     return shown;
 }
 
+// The length of the character at text[n] when a page shows it as U+FFFD: a control character
+// but tab and CR, a C1 control, or one XML forbids; 0 for any other.
+std::size_t replaced_width(std::string_view text, std::size_t n) {
+    const auto c = static_cast<unsigned char>(text[n]);
+    if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7F) return 1;
+    if (c == 0xC2 && n + 1 < text.size() && static_cast<unsigned char>(text[n + 1]) < 0xA0 &&
+        static_cast<unsigned char>(text[n + 1]) >= 0x80) {
+        return 2;
+    }
+    return forbidden_in_xml(text, n);
+}
+
+std::size_t count_forbidden_characters(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t n = 0; n < text.size(); ++n) {
+        const auto c = static_cast<unsigned char>(text[n]);
+        // Most bytes are none of them: printable ASCII and the continuation bytes.
+        if ((c >= 0x20 && c < 0x7F) || (c >= 0x80 && c < 0xC2) || c == '\n') continue;
+        if (const std::size_t width = replaced_width(text, n); width > 0) {
+            ++count;
+            n += width - 1;
+        }
+    }
+    return count;
+}
+
 void append_escaped(std::string& out, std::string_view text) {
     std::size_t plain = 0;
     const auto flush = [&](std::size_t to) { out.append(text.substr(plain, to - plain)); };
@@ -261,14 +287,7 @@ void append_escaped(std::string& out, std::string_view text) {
             with = "&lt;";
         } else if (c == '>') {
             with = "&gt;";
-        } else if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7F) {
-            with = kReplacement;
-        } else if (c == 0xC2 && n + 1 < text.size() &&
-                   static_cast<unsigned char>(text[n + 1]) < 0xA0 &&
-                   static_cast<unsigned char>(text[n + 1]) >= 0x80) {
-            with = kReplacement;  // a C1 control character
-            width = 2;
-        } else if (const std::size_t length = forbidden_in_xml(text, n); length > 0) {
+        } else if (const std::size_t length = replaced_width(text, n); length > 0) {
             with = kReplacement;
             width = length;
         } else {

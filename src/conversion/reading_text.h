@@ -43,6 +43,8 @@ struct BookFacts {
 // Appends text with <, > and & escaped; control characters, which no page or XML document may
 // hold, show as U+FFFD.
 void append_escaped(std::string& out, std::string_view text);
+// How many characters of the text append_escaped shows as U+FFFD; line ends are not counted.
+[[nodiscard]] std::size_t count_forbidden_characters(std::string_view text);
 [[nodiscard]] std::string escaped(std::string_view text);
 
 // The plan as a reader's book shows it: the e-text's header (up to its "*** START" line) and its

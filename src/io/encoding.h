@@ -16,6 +16,9 @@ struct BookEncoding {
     Source source = Source::Detected;
     int confidence = 100;          // 0..100: how sure detection is (always 100 unless Detected)
     std::size_t replacements = 0;  // invalid byte sequences, each now U+FFFD in the text
+    // Characters XML does not take (control characters, noncharacters), which reading pages and
+    // EPUB show as U+FFFD; counted only for those formats.
+    std::size_t forbidden = 0;
 
     [[nodiscard]] bool unsure() const;
     bool operator==(const BookEncoding&) const = default;

@@ -319,6 +319,11 @@ class WindowFrontEnd final : public FrontEnd {
                      (encoding.replacements == 1 ? " byte sequence is" : " byte sequences are") +
                      " not valid " + encoding.name +
                      " and became U+FFFD in the text; the Encoding field chooses another.";
+        } else if (encoding.forbidden > 0) {
+            advice = std::to_string(encoding.forbidden) +
+                     (encoding.forbidden == 1 ? " character is" : " characters are") +
+                     " not allowed in XML (control characters or noncharacters) and became "
+                     "U+FFFD in the pages.";
         }
         post([w = &window_, text = from_local(describe_encoding(encoding)),
               advice = from_local(advice)] {

@@ -328,6 +328,15 @@ TEST(CommandLine, AnUnsureGuessAndReplacedBytesAreSaid) {
               std::string::npos)
         << bad.err;
     EXPECT_EQ(bad.err.find("hard to tell"), std::string::npos) << bad.err;
+
+    write_file(dir.path() / "odd.txt", "ok \xEF\xBF\xBE\r\n");
+    const Result odd = run(
+        {"--format", "reading", "--answer", "0", "--output", dir.file("out"), dir.file("odd.txt")});
+    ASSERT_EQ(odd.status, 0) << odd.err;
+    EXPECT_NE(odd.err.find("1 character is not allowed in XML (control characters or "
+                           "noncharacters) and became U+FFFD in the pages."),
+              std::string::npos)
+        << odd.err;
 }
 
 TEST(CommandLine, ClassicRunSaysWhatItLeftOut) {

@@ -504,6 +504,25 @@ TEST(Epub, NoncharactersInTheTitleBecomeReplacementCharacters) {
     }
 }
 
+// What reading pages and EPUB show as U+FFFD is counted, as invalid bytes are; pages keep the
+// bytes and count nothing.
+TEST(ReadingText, CharactersXmlForbidsAreCounted) {
+    // A bell, a form feed, a C1 control, U+FFFE, U+FDD0 and U+1FFFE; tab, CR, U+FFFD and U+FDF0
+    // are text.
+    const std::string book =
+        book_with({"a\x07 b\x0C c\xC2\x85 d\xEF\xBF\xBE e\xEF\xB7\x90 "
+                   "f\xF0\x9F\xBF\xBE g\th \xEF\xBF\xBD \xEF\xB7\xB0 "
+                   "and prose enough to make this a paragraph of its own."});
+    for (const auto& [format, forbidden] : {std::pair{OutputFormat::Reading, std::size_t{6}},
+                                            std::pair{OutputFormat::Epub, std::size_t{6}},
+                                            std::pair{OutputFormat::Pages, std::size_t{0}}}) {
+        FormatRun run(book, format);
+        ASSERT_EQ(run.result.outcome, RunOutcome::Complete) << run.ui.failure_detail;
+        EXPECT_EQ(run.ui.encoding.forbidden, forbidden) << static_cast<int>(format);
+        EXPECT_EQ(run.ui.encoding.replacements, 0u);
+    }
+}
+
 // Two volumes of two books each, each book of one chapter.
 std::string book_in_volumes() {
     std::string book = "A Small Book\r\n\r\n";

@@ -6,6 +6,7 @@
 
 #include "conversion/failure.h"
 #include "conversion/front_end.h"
+#include "io/encoding.h"
 
 namespace bookloom::testing {
 
@@ -37,6 +38,7 @@ class RecordingFrontEnd final : public FrontEnd {
     }
     void show_left_out(const LeftOut& what) override { left_out.push_back(what); }
     void show_scheme(std::string_view text) override { scheme = text; }
+    void show_encoding(const BookEncoding& found) override { encoding = found; }
 
     std::string answer;
     std::string asked_prompt;
@@ -44,6 +46,7 @@ class RecordingFrontEnd final : public FrontEnd {
     std::string suggested;
     std::vector<LeftOut> left_out;
     std::string scheme;
+    BookEncoding encoding;
     int questions = 0;
     std::vector<std::string> progress;
     std::vector<std::string> outputs;
