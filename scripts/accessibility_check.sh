@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Starts the desktop program under Xvfb with the accessibility bus, opens the Body, Table, Font,
-# About and help windows from the menus, and lists what a screen reader finds: every top-level
-# window of the program with its role and name. Exits 1 when a window is missing or has another
-# role. Needs xvfb, xdotool, at-spi2-core and python3-pyatspi (it installs them when missing).
+# Starts the desktop program under Xvfb with the accessibility bus on a book, opens all eight
+# windows (the main window; Body, Table, Font, About and help from the menus; Browse from Body;
+# the chapter-name question of a run) and lists what a screen reader finds: each window with its
+# role and name, and every control in it. Exits 1 when a window is missing or not announced as a
+# window, or a control has no name. Needs xvfb, xdotool, at-spi2-core and python3-pyatspi (it installs them when missing).
 # usage: scripts/accessibility_check.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,37 +12,18 @@ bash scripts/setup.sh xvfb xauth xdotool at-spi2-core python3-pyatspi dbus-x11 >
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 cp "$build/bin/bookloom" "$build/bin/bookloom.HLP" "$folder/"
-cat >"$folder/check.sh" <<'INNER'
-set -euo pipefail
-/usr/libexec/at-spi-bus-launcher --launch-immediately &
-sleep 1
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
-cd "$1"
-./bookloom &
-program=$!
-for _ in $(seq 50); do xdotool search --name '^bookloom$' >/dev/null 2>&1 && break; sleep 0.2; done
-window=$(xdotool search --name '^bookloom$' | head -n 1)
-open() {  # menu mnemonic, entry mnemonic
-    xdotool windowfocus --sync "$window" key --clearmodifiers "alt+$1"
-    sleep 0.4
-    xdotool key "$2"
-    sleep 0.8
-}
-open t b; open t f; open t t; open h a; open h c
-/usr/bin/python3 - <<'PY'
+cp "$build/bin/sample-book.txt" "$folder/book.txt"
+cat >"$folder/walk.py" <<'PY'
+# Lists every window of the program with its role and name, and every control a screen reader
+# can land on in it; exits 1 for an unnamed control or a window not announced as one. The window
+# names given must all be found.
 import sys, pyatspi
+expected = set(sys.argv[1:])
 desktop = pyatspi.Registry.getDesktop(0)
 found = {}
-for app in desktop:
-    if app is None or app.name != "bookloom":
-        continue
-    for window in app:
-        role = window.getRoleName()
-        print(f"{role:12} {window.name}")
-        found[window.name] = role
 bad = 0
-# Every control a screen reader can reach in a window has a name; a list or a combo box named by
-# its current value (the drive lists once read as "/") does not count.
+# A list or a combo box named by its current value (the drive lists once read as "/") does not
+# count as named.
 def walk(node, window_name, depth=0):
     global bad
     for child in node:
@@ -61,15 +43,45 @@ for app in desktop:
     if app is None or app.name != "bookloom":
         continue
     for window in app:
+        role = window.getRoleName()
+        print(f"{role:12} {window.name}")
+        found[window.name] = role
         walk(window, window.name)
 for window, role in found.items():
     if role in ("filler", "unknown", "panel"):
         print(f"not announced as a window: {window} ({role})"); bad += 1
-if len(found) < 6:
-    print(f"only {len(found)} windows found; expected the main window and five more"); bad += 1
+for window in sorted(expected - set(found)):
+    print(f"window not found: {window}"); bad += 1
 sys.exit(1 if bad else 0)
 PY
-status=$?
+cat >"$folder/check.sh" <<'INNER'
+set -uo pipefail
+/usr/libexec/at-spi-bus-launcher --launch-immediately &
+sleep 1
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
+cd "$1"
+./bookloom book.txt &
+program=$!
+for _ in $(seq 50); do xdotool search --onlyvisible --name ' - bookloom$' >/dev/null 2>&1 && break; sleep 0.2; done
+window=$(xdotool search --onlyvisible --name ' - bookloom$' | head -n 1)
+key() {  # the window to focus, then keys
+    local target="$1"
+    shift
+    xdotool windowfocus --sync "$target" key --clearmodifiers "$@"
+    sleep 0.8
+}
+open() { key "$window" "alt+$1"; xdotool key "$2"; sleep 0.8; }  # menu, entry mnemonic
+status=0
+# The windows that can stand side by side.
+open t b; open t f; open t t; open h a; open h c
+/usr/bin/python3 walk.py "book.txt - bookloom" "Body" "Font" "Table" "About bookloom" "bookloom Help" ||
+    status=1
+# Browse, modal over Body; then the chapter-name question of a run, modal over the main window.
+key "$(xdotool search --onlyvisible --name '^Body$' | head -n 1)" alt+b
+/usr/bin/python3 walk.py "Browse" || status=1
+key "$(xdotool search --onlyvisible --name '^Browse$' | head -n 1)" Escape
+key "$window" alt+c c
+/usr/bin/python3 walk.py "Chapter Name" || status=1
 kill "$program"
 exit $status
 INNER
