@@ -54,6 +54,62 @@ for window in sorted(expected - set(found)):
     print(f"window not found: {window}"); bad += 1
 sys.exit(1 if bad else 0)
 PY
+cat >"$folder/listen.py" <<'PY'
+# Prints the name changes the program announces on the bus, for at most SECONDS or until a name
+# holding TEXT is heard.
+import sys, pyatspi
+from gi.repository import GLib
+def heard(event):
+    try:
+        if event.source.getApplication().name == "bookloom":
+            print(f"{event.source.getRoleName()}: {event.source.name}", flush=True)
+            if sys.argv[2] in event.source.name:
+                pyatspi.Registry.stop()
+    except Exception:
+        pass
+pyatspi.Registry.registerEventListener(heard, "object:property-change:accessible-name")
+GLib.timeout_add_seconds(int(sys.argv[1]), lambda: pyatspi.Registry.stop())
+pyatspi.Registry.start()
+PY
+cat >"$folder/press.py" <<'PY'
+# Presses the control named NAME in the window named WINDOW through the bus, as a screen reader
+# user does: a check box only until it is ticked. Exits 1 when there is none.
+import sys, time, pyatspi
+window_name, name = sys.argv[1], sys.argv[2]
+def find(node, depth=0):
+    for child in node:
+        if child is None:
+            continue
+        if child.name == name and child.getRoleName() in ("push button", "check box"):
+            return child
+        if depth < 12:
+            found = find(child, depth + 1)
+            if found is not None:
+                return found
+    return None
+def control():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None or app.name != "bookloom":
+            continue
+        for window in app:
+            if window.name == window_name:
+                return find(window)
+    return None
+found = control()
+if found is None:
+    print(f"no {name} in {window_name}")
+    sys.exit(1)
+if found.getRoleName() != "check box":
+    found.queryAction().doAction(0)
+    sys.exit(0)
+for _ in range(20):
+    if found.getState().contains(pyatspi.STATE_CHECKED):
+        sys.exit(0)
+    found.queryAction().doAction(0)
+    time.sleep(1)
+print(f"{name} in {window_name} could not be ticked")
+sys.exit(1)
+PY
 cat >"$folder/check.sh" <<'INNER'
 set -uo pipefail
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
@@ -71,17 +127,39 @@ key() {  # the window to focus, then keys
     sleep 0.8
 }
 open() { key "$window" "alt+$1"; xdotool key "$2"; sleep 0.8; }  # menu, entry mnemonic
+# The window of that title once it is shown (a busy machine may take seconds).
+shown() { timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1; }
 status=0
 # The windows that can stand side by side.
-open t b; open t f; open t t; open h a; open h c
+for step in "t b Body" "t f Font" "t t Table" "h a About bookloom" "h c bookloom Help"; do
+    read -r menu entry title <<<"$step"
+    open "$menu" "$entry"
+    shown "$title" >/dev/null
+done
 /usr/bin/python3 walk.py "book.txt - bookloom" "Body" "Font" "Table" "About bookloom" "bookloom Help" ||
     status=1
 # Browse, modal over Body; then the chapter-name question of a run, modal over the main window.
-key "$(xdotool search --onlyvisible --name '^Body$' | head -n 1)" alt+b
+key "$(shown Body)" alt+b
+browse=$(shown Browse)
 /usr/bin/python3 walk.py "Browse" || status=1
-key "$(xdotool search --onlyvisible --name '^Browse$' | head -n 1)" Escape
-key "$window" alt+c c
+key "$browse" Escape
+/usr/bin/python3 listen.py 90 "Chapters found: " >heard.txt &
+listener=$!
+sleep 1
+# A whole-book run, which names the chapters it found. The press waits for the run's question, so
+# it goes on beside this script.
+/usr/bin/python3 press.py "book.txt - bookloom" "Whole Book" || status=1
+/usr/bin/python3 press.py "book.txt - bookloom" "Convert Text File to HTML" &
+shown "Chapter Name" >/dev/null
 /usr/bin/python3 walk.py "Chapter Name" || status=1
+# The suggested answer taken, the run ends and the status line says what it found.
+/usr/bin/python3 press.py "Chapter Name" "OK" || status=1
+wait "$listener"
+if grep -q "Chapters found: " heard.txt; then
+    echo "announced: $(grep -m 1 "Chapters found: " heard.txt)"
+else
+    echo "the status line was not announced"; cat heard.txt; status=1
+fi
 kill "$program"
 exit $status
 INNER

@@ -39,6 +39,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== all tests"
 ctest --test-dir build -j"$(nproc)" --output-on-failure
 
+echo "== the eight windows through the accessibility bus"
+bash scripts/accessibility_check.sh build >/dev/null
+
 echo "== file systems: FAT, exFAT, NTFS through FUSE, ext4, tmpfs, overlay"
 bash scripts/filesystems_test.sh build
 
