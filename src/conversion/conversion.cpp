@@ -106,10 +106,9 @@ RunResult run_conversion(Book& book, const PageStyle& style, FrontEnd& ui, std::
     book.left_out = {};
     ui.clear_outputs();
     RunContext run{book, style, ui, std::move(folder), options.output, &options.answer};
-    // Reading pages and EPUB are made from the whole-book plan only.
-    const bool whole_book =
-        options.mode == ConversionMode::WholeBook || options.format != OutputFormat::Pages;
-    if (!whole_book) return {openfile(run, file_name, options.scope), {}};
+    if (!converts_whole_book(options.format, options.mode == ConversionMode::WholeBook)) {
+        return {openfile(run, file_name, options.scope), {}};
+    }
 
     try {
         if (file_name.empty()) {
@@ -118,7 +117,7 @@ RunResult run_conversion(Book& book, const PageStyle& style, FrontEnd& ui, std::
         run.pages().keep_book(run.book_path(file_name));
         // Reading pages link the background image and an EPUB carries it: one that cannot be
         // used fails the run before the book is read or anything is written.
-        if (options.format != OutputFormat::Pages && options.scope == RunScope::Convert) {
+        if (format_row(options.format).whole_book && options.scope == RunScope::Convert) {
             if (const auto problem = background_image_problem(style, run.folder)) {
                 throw ConversionFailure(FailureKind::CannotOpenFile,
                                         *problem + " Nothing was written.");
@@ -192,12 +191,8 @@ std::optional<WholeBookPlan> convert_whole_book(RunContext& run, FileBytes bytes
             render_reading(run, book, plan);
             break;
         case OutputFormat::Epub: {
-            std::string_view stem = options.book_stem;
-            if (stem.empty()) {
-                stem = file_name.substr(0, file_name.find_last_of('.'));
-                if (stem.empty()) stem = file_name;
-            }
-            render_epub(run, book, plan, stem);
+            render_epub(run, book, plan,
+                        options.book_stem.empty() ? book_stem(file_name) : options.book_stem);
             break;
         }
     }

@@ -13,6 +13,7 @@
 
 #include "conversion/cover.h"
 #include "conversion/failure.h"
+#include "conversion/output_format.h"
 #include "conversion/reading_text.h"
 #include "conversion/renderers.h"
 #include "io/image_file.h"
@@ -362,7 +363,7 @@ std::string picture_entry_name(std::string_view path) { return safe_name(path); 
 
 void render_epub(RunContext& run, const BookLines& book, const WholeBookPlan& plan,
                  std::string_view stem) {
-    const std::string name = std::string(stem) + ".epub";
+    const std::string name = std::string(stem).append(format_row(OutputFormat::Epub).extension);
     EpubArchive archive(name);
     const WholeBookPlan shown = reading_plan(book, plan);
     EpubWriter writer(run, book, shown, archive);

@@ -47,6 +47,31 @@ const Golden kGolden[] = {
     {"windows-1252", "epub", OutputFormat::Epub},
 };
 
+// The format table names what the command line, the settings and the window offer, and the file
+// a one-file format writes.
+TEST(FormatTable, NamesAndOutputFiles) {
+    EXPECT_EQ(format_names(), "pages, reading or epub");
+    EXPECT_EQ(format_names(true), "reading or epub");
+    for (const FormatRow& row : kOutputFormats) {
+        EXPECT_EQ(format_named(row.name), row.format) << row.name;
+        EXPECT_EQ(&format_row(row.format), &row) << row.name;
+    }
+    EXPECT_EQ(format_named("EPUB"), std::nullopt);
+    EXPECT_EQ(format_named(""), std::nullopt);
+    EXPECT_FALSE(converts_whole_book(OutputFormat::Pages, false));
+    EXPECT_TRUE(converts_whole_book(OutputFormat::Pages, true));
+    EXPECT_TRUE(converts_whole_book(OutputFormat::Epub, false));
+
+    const std::pair<const char*, const char*> books[] = {
+        {"tale.txt", "tale.epub"}, {"a.b.txt", "a.b.epub"}, {"tale", "tale.epub"},
+        {".txt", ".txt.epub"},     {"tale.", "tale.epub"},
+    };
+    for (const auto& [book, epub] : books) {
+        EXPECT_EQ(output_file_name(OutputFormat::Epub, book), epub) << book;
+        EXPECT_EQ(output_file_name(OutputFormat::Reading, book), "") << book;
+    }
+}
+
 // A whole-book run of `bytes` as "book.txt", into memory, taking the suggested answer.
 struct FormatRun {
     testing::TempDir dir;
