@@ -230,7 +230,8 @@ class TerminalFrontEnd final : public FrontEnd {
     // A line of this book's result on standard output.
     void out(std::string_view text) { listing.write(out_prefix_, text); }
     // Only what needs attention: a guess that may be wrong, or bytes that were replaced.
-    void show_encoding(const BookEncoding& encoding) override {
+    void show_facts(const BookFacts& facts) override {
+        const BookEncoding& encoding = facts.encoding;
         if (encoding.unsure()) {
             note("The encoding was hard to tell and was taken to be " + encoding.name +
                  "; if the text looks wrong, give the right one with --encoding NAME.");
@@ -349,7 +350,7 @@ std::string program_folder() {
 }
 
 void list_pages(const WholeBookPlan& plan, TerminalFrontEnd& ui) {
-    ui.out("encoding: " + describe_encoding(plan.encoding));
+    ui.out("encoding: " + describe_encoding(plan.facts.encoding));
     ui.out(plan.scheme);
     for (const auto& group : plan.groups) {
         ui.out((group.level > 1 ? "volume\t" : "part\t") + group.title);

@@ -165,10 +165,11 @@ std::optional<WholeBookPlan> convert_whole_book(RunContext& run, FileBytes bytes
                                 "The file holds no text: every byte of it is NUL.");
     }
     const BookLines book = split_book(std::move(bytes), options.encoding);
-    run.ui.show_encoding(book.encoding);
-    // Headings are found in the UTF-8 text, whatever the book's encoding.
+    // Headings and facts are found in the UTF-8 text, whatever the book's encoding.
     const LineTable& text = book.text();
     const HeadingLayout layout = find_headings(text, options.patterns);
+    BookFacts facts = find_book_facts(text, layout, book.encoding);
+    run.ui.show_facts(facts);
     if (!take_answer(run, suggest_answer(text, layout))) return std::nullopt;
     BusyGuard busy(run);
     run.ui.show_progress("Finished Reading Text");
@@ -176,8 +177,7 @@ std::optional<WholeBookPlan> convert_whole_book(RunContext& run, FileBytes bytes
         throw ConversionFailure(FailureKind::EmptyFile,
                                 "The file is empty: it has no lines to convert.");
     }
-    WholeBookPlan plan = plan_whole_book(text, layout, run.book.name_offset());
-    plan.encoding = book.encoding;
+    WholeBookPlan plan = plan_whole_book(text, layout, run.book.name_offset(), std::move(facts));
     if (options.scope == RunScope::DetectOnly) {
         run.ui.show_scheme(plan.scheme);
         return plan;

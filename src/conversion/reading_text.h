@@ -27,19 +27,6 @@ struct Markup {
     std::string_view page_suffix = ".html";  // of the pages links point to
 };
 
-// What the book says about itself, in UTF-8: its `Title:` line (else its first line), its
-// `Author:` line (else a "by" line near the top), its language as a language tag (the plan's,
-// else the script's).
-struct BookFacts {
-    std::string title;
-    std::string author;
-    std::string language;  // empty when the book does not show it
-};
-
-// "zh" or "ja" for a text mostly in Chinese or Japanese characters, which need no `Language:`
-// line to be told; empty for any other.
-[[nodiscard]] std::string script_language_tag(std::string_view text);
-
 // Appends text with <, > and & escaped; control characters, which no page or XML document may
 // hold, show as U+FFFD.
 void append_escaped(std::string& out, std::string_view text);
@@ -56,6 +43,7 @@ class PlanText {
   public:
     PlanText(const BookLines& book, const WholeBookPlan& plan);
 
+    // The plan's facts, title and author typeset.
     [[nodiscard]] const BookFacts& facts() const { return facts_; }
     // The book's whole text in UTF-8 (without a byte-order mark).
     [[nodiscard]] std::string_view utf8_text() const;
@@ -96,7 +84,6 @@ class PlanText {
     bool english_etext_ = false;   // a book not in English, with an e-text's English around it
     bool play_ = false;            // speeches headed by their speaker's name
     bool indented_style_ = false;  // most paragraphs indented: an indent sets nothing apart
-    std::optional<std::size_t> start_marker_;  // the line that ends the e-text's header
 };
 
 }  // namespace bookloom

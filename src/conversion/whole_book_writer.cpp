@@ -57,11 +57,10 @@ struct WholeBookWriter {
         run.ui.show_progress("Writing Table of Contents");
         const auto created = create(std::string(kContentsPage));
         PageSink& page = *created;
-        std::string_view title;
-        for (const auto line : book.lines) {
-            title = trim_blanks(line);
-            if (!title.empty()) break;
-        }
+        // The book's first line, in its own bytes.
+        const std::size_t first = plan.facts.first_line;
+        const std::string_view title =
+            first < book.lines.size() ? trim_blanks(book.lines[first]) : std::string_view();
         head(page, title);
         page.line(run.style.heading_font_tag);
         page.line(

@@ -303,7 +303,8 @@ class WindowFrontEnd final : public FrontEnd {
         });
     }
     // The encoding stands beside the chapters found; an unsure guess or replaced bytes are told.
-    void show_encoding(const BookEncoding& encoding) override {
+    void show_facts(const BookFacts& facts) override {
+        const BookEncoding& encoding = facts.encoding;
         std::string advice;
         if (encoding.unsure()) {
             advice = "The encoding was hard to tell and was taken to be " + encoding.name +
