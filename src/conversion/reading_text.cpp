@@ -605,28 +605,16 @@ void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, co
     page.line(text);
 }
 
-void PlanText::write_contents_list(PageSink& page, std::string_view extension) const {
+void PlanText::list_group(PageSink& page, const PageGroup& group) const {
+    page.line({"<li><span class=\"part-title\">", escaped(typeset(group.title)), "</span>"});
     page.line("<ol>");
-    std::vector<int> open;  // the groups open now, outermost first
-    for (std::size_t k = 0; k < plan_.pages.size(); ++k) {
-        const ChapterRecord& entry = plan_.pages[k];
-        // The e-text's notice is not part of the book's contents.
-        if (entry.kind == PageKind::Colophon) continue;
-        const std::vector<int> chain = group_chain(plan_, entry.group);
-        std::size_t same = 0;
-        while (same < open.size() && same < chain.size() && open[same] == chain[same]) ++same;
-        for (; open.size() > same; open.pop_back()) page.line("</ol></li>");
-        for (; open.size() < chain.size(); open.push_back(chain[open.size()])) {
-            const PageGroup& group = plan_.groups[static_cast<std::size_t>(chain[open.size()])];
-            page.line(
-                {"<li><span class=\"part-title\">", escaped(typeset(group.title)), "</span>"});
-            page.line("<ol>");
-        }
-        page.line(
-            {"<li><a href=\"", entry.page, extension, "\">", escaped(page_title(k)), "</a></li>"});
-    }
-    for (; !open.empty(); open.pop_back()) page.line("</ol></li>");
-    page.line("</ol>");
+}
+
+void PlanText::list_group_end(PageSink& page) { page.line("</ol></li>"); }
+
+void PlanText::list_entry(PageSink& page, std::size_t k, std::string_view suffix) const {
+    page.line({"<li><a href=\"", plan_.pages[k].page, suffix, "\">", escaped(page_title(k)),
+               "</a></li>"});
 }
 
 }  // namespace bookloom

@@ -52,9 +52,11 @@ class PlanText {
     [[nodiscard]] std::string typeset(std::string_view text) const;
     // The title of page k: its heading and name, typeset.
     [[nodiscard]] std::string page_title(std::size_t k) const;
-    // The contents as nested lists, parts (and their volumes) around their pages, each page
-    // linked as its name plus `extension`.
-    void write_contents_list(PageSink& page, std::string_view extension) const;
+    // The contents as nested lists (see PlanWalk): a part (or volume) opens a list of its own
+    // inside its item, which its end closes; each page is linked as its name plus `suffix`.
+    void list_group(PageSink& page, const PageGroup& group) const;
+    static void list_group_end(PageSink& page);
+    void list_entry(PageSink& page, std::size_t k, std::string_view suffix) const;
     // The part titles heading page k and its own heading, then the page's text.
     void write_page(PageSink& page, std::size_t k, const Markup& markup) const;
 
