@@ -117,19 +117,12 @@ struct Options {
     std::vector<std::string> files;
 };
 
-// Reading pages and EPUB are always made of the whole book.
 bool whole_book(const Options& options) {
-    return options.whole_book || options.format != OutputFormat::Pages;
+    return converts_whole_book(options.format, options.whole_book);
 }
 
-// The --format names, in the order the usage text gives them.
-struct FormatName {
-    std::string_view name;
-    OutputFormat format;
-};
-constexpr FormatName kFormats[] = {{"pages", OutputFormat::Pages},
-                                   {"reading", OutputFormat::Reading},
-                                   {"epub", OutputFormat::Epub}};
+// "--whole-book (or --format reading or epub)": what turns the whole book on.
+std::string whole_book_options() { return "--whole-book (or --format " + format_names(true) + ")"; }
 
 // Standard output, checked: the page names are the result a script reads, so a lost line is a
 // failure of the run.
@@ -237,7 +230,8 @@ class TerminalFrontEnd final : public FrontEnd {
     // A line of this book's result on standard output.
     void out(std::string_view text) { listing.write(out_prefix_, text); }
     // Only what needs attention: a guess that may be wrong, or bytes that were replaced.
-    void show_encoding(const BookEncoding& encoding) override {
+    void show_facts(const BookFacts& facts) override {
+        const BookEncoding& encoding = facts.encoding;
         if (encoding.unsure()) {
             note("The encoding was hard to tell and was taken to be " + encoding.name +
                  "; if the text looks wrong, give the right one with --encoding NAME.");
@@ -307,15 +301,13 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
                 if (!options.answer) return usage_error("--answer needs a value.");
             } else if (is_option("--format")) {
                 const auto name = value_of("--format");
-                if (!name) return usage_error("--format needs pages, reading or epub.");
-                const auto* found =
-                    std::find_if(std::begin(kFormats), std::end(kFormats),
-                                 [&](const FormatName& f) { return f.name == *name; });
-                if (found == std::end(kFormats)) {
-                    return usage_error("unknown format \"" + *name +
-                                       "\"; --format takes pages, reading or epub.");
+                if (!name) return usage_error("--format needs " + format_names() + ".");
+                const auto format = format_named(*name);
+                if (!format) {
+                    return usage_error("unknown format \"" + *name + "\"; --format takes " +
+                                       format_names() + ".");
                 }
-                options.format = found->format;
+                options.format = *format;
             } else if (is_option("--heading")) {
                 auto pattern = value_of("--heading");
                 if (!pattern) return usage_error("--heading needs a pattern.");
@@ -347,13 +339,12 @@ std::optional<int> parse(int argc, char** argv, Options& options) {
     }
     if (options.files.empty()) return usage_error("no FILE to convert was given.");
     if (!options.headings.empty() && !whole_book(options)) {
-        return usage_error("--heading works with --whole-book (or --format reading or epub) only.");
+        return usage_error("--heading works with " + whole_book_options() + " only.");
     }
     // The classic conversion keeps the book's bytes as they are, whatever they are.
     if (!options.encoding.empty() && !whole_book(options)) {
-        return usage_error(
-            "--encoding works with --whole-book (or --format reading or epub) only: the classic "
-            "conversion keeps the book's bytes as they are.");
+        return usage_error("--encoding works with " + whole_book_options() +
+                           " only: the classic conversion keeps the book's bytes as they are.");
     }
     return std::nullopt;
 }
@@ -365,7 +356,7 @@ std::string program_folder() {
 }
 
 void list_pages(const WholeBookPlan& plan, TerminalFrontEnd& ui) {
-    ui.out("encoding: " + describe_encoding(plan.encoding));
+    ui.out("encoding: " + describe_encoding(plan.facts.encoding));
     ui.out(plan.scheme);
     for (const auto& group : plan.groups) {
         ui.out((group.level > 1 ? "volume\t" : "part\t") + group.title);
@@ -487,26 +478,18 @@ std::optional<std::string> stem_not_plain(const std::vector<Job>& jobs, bool bat
     return std::nullopt;
 }
 
-// The EPUB a book's run writes: NAME.epub for a book NAME.txt.
-std::string epub_name(const Job& job) {
-    const std::string& file = job.file_name;
-    const std::size_t dot = file.find_last_of('.');
-    const std::string stem = dot == 0 || dot == std::string::npos ? file : file.substr(0, dot);
-    return stem + ".epub";
-}
-
-// Two books writing into one folder would overwrite each other's pages; EPUBs clash only when
-// their names do.
-std::optional<std::string> shared_folder(const std::vector<Job>& jobs, bool epub) {
+// Two books writing into one folder would overwrite each other's pages; books written as one
+// file each (NAME.epub for a book NAME.txt) clash only when their names do.
+std::optional<std::string> shared_folder(const std::vector<Job>& jobs, OutputFormat format) {
     std::map<std::string, const Job*> taken;
     for (const auto& job : jobs) {
-        const std::string key = resolved(job.pages) + (epub ? "/" + epub_name(job) : "");
+        const std::string file = output_file_name(format, job.file_name);
+        const std::string key = resolved(job.pages) + (file.empty() ? "" : "/" + file);
         const auto [at, added] = taken.emplace(key, &job);
         if (added) continue;
-        if (epub) {
+        if (!file.empty()) {
             return "the books \"" + at->second->path + "\" and \"" + job.path +
-                   "\" would both be written as \"" + epub_name(job) + "\" in the folder \"" +
-                   job.pages +
+                   "\" would both be written as \"" + file + "\" in the folder \"" + job.pages +
                    "\"; nothing was converted. Rename one of them, or use --output DIR.";
         }
         return "the books \"" + at->second->path + "\" and \"" + job.path +
@@ -639,7 +622,7 @@ int run(int argc, char** argv) {
         return kBadUsage;
     }
     if (!options.list) {
-        if (const auto clash = shared_folder(jobs, options.format == OutputFormat::Epub)) {
+        if (const auto clash = shared_folder(jobs, options.format)) {
             std::cerr << "bookloom-convert: " << *clash << '\n';
             return kBadUsage;
         }
@@ -647,7 +630,7 @@ int run(int argc, char** argv) {
 
     // The background image goes with reading pages and EPUB: one that cannot be used stops the
     // batch before any book is written.
-    if (options.format != OutputFormat::Pages && !options.list) {
+    if (format_row(options.format).whole_book && !options.list) {
         for (const auto& job : jobs) {
             if (const auto problem = background_image_problem(style, job.folder)) {
                 std::cerr << "bookloom-convert: " << *problem << " Nothing was converted.\n";

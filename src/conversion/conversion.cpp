@@ -107,10 +107,9 @@ RunResult run_conversion(Book& book, const PageStyle& style, FrontEnd& ui, std::
     book.left_out = {};
     ui.clear_outputs();
     RunContext run{book, style, ui, std::move(folder), options.output, &options.answer};
-    // Reading pages and EPUB are made from the whole-book plan only.
-    const bool whole_book =
-        options.mode == ConversionMode::WholeBook || options.format != OutputFormat::Pages;
-    if (!whole_book) return {openfile(run, file_name, options.scope), {}};
+    if (!converts_whole_book(options.format, options.mode == ConversionMode::WholeBook)) {
+        return {openfile(run, file_name, options.scope), {}};
+    }
 
     try {
         if (file_name.empty()) {
@@ -119,7 +118,7 @@ RunResult run_conversion(Book& book, const PageStyle& style, FrontEnd& ui, std::
         run.pages().keep_book(run.book_path(file_name));
         // Reading pages link the background image and an EPUB carries it: one that cannot be
         // used fails the run before the book is read or anything is written.
-        if (options.format != OutputFormat::Pages && options.scope == RunScope::Convert) {
+        if (format_row(options.format).whole_book && options.scope == RunScope::Convert) {
             if (const auto problem = background_image_problem(style, run.folder)) {
                 throw ConversionFailure(FailureKind::CannotOpenFile,
                                         *problem + " Nothing was written.");
@@ -167,14 +166,14 @@ std::optional<WholeBookPlan> convert_whole_book(RunContext& run, FileBytes bytes
                                 "The file holds no text: every byte of it is NUL.");
     }
     const BookLines book = split_book(std::move(bytes), options.encoding);
-    BookEncoding shown_encoding = book.encoding;
-    if (options.format != OutputFormat::Pages) {
-        shown_encoding.forbidden = count_forbidden_characters(book.text().text());
-    }
-    run.ui.show_encoding(shown_encoding);
-    // Headings are found in the UTF-8 text, whatever the book's encoding.
+    // Headings and facts are found in the UTF-8 text, whatever the book's encoding.
     const LineTable& text = book.text();
     const HeadingLayout layout = find_headings(text, options.patterns);
+    BookFacts facts = find_book_facts(text, layout, book.encoding);
+    if (options.format != OutputFormat::Pages) {
+        facts.encoding.forbidden = count_forbidden_characters(text.text());
+    }
+    run.ui.show_facts(facts);
     if (!take_answer(run, suggest_answer(text, layout))) return std::nullopt;
     BusyGuard busy(run);
     run.ui.show_progress("Finished Reading Text");
@@ -182,8 +181,7 @@ std::optional<WholeBookPlan> convert_whole_book(RunContext& run, FileBytes bytes
         throw ConversionFailure(FailureKind::EmptyFile,
                                 "The file is empty: it has no lines to convert.");
     }
-    WholeBookPlan plan = plan_whole_book(text, layout, run.book.name_offset());
-    plan.encoding = book.encoding;
+    WholeBookPlan plan = plan_whole_book(text, layout, run.book.name_offset(), std::move(facts));
     if (options.scope == RunScope::DetectOnly) {
         run.ui.show_scheme(plan.scheme);
         return plan;
@@ -197,12 +195,8 @@ std::optional<WholeBookPlan> convert_whole_book(RunContext& run, FileBytes bytes
             render_reading(run, book, plan);
             break;
         case OutputFormat::Epub: {
-            std::string_view stem = options.book_stem;
-            if (stem.empty()) {
-                stem = file_name.substr(0, file_name.find_last_of('.'));
-                if (stem.empty()) stem = file_name;
-            }
-            render_epub(run, book, plan, stem);
+            render_epub(run, book, plan,
+                        options.book_stem.empty() ? book_stem(file_name) : options.book_stem);
             break;
         }
     }

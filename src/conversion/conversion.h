@@ -9,6 +9,7 @@
 #include "conversion/front_end.h"
 #include "conversion/headings.h"
 #include "conversion/line_reader.h"
+#include "conversion/output_format.h"
 #include "conversion/page_sink.h"
 #include "style/page_style.h"
 
@@ -23,10 +24,6 @@ enum class RunScope { Convert, DetectOnly };
 // Classic converts the first 5000 lines by the original heading rules; WholeBook converts every
 // line, split at the headings real books use, with the contents list kept as front matter.
 enum class ConversionMode { Classic, WholeBook };
-
-// What a whole-book run renders its plan as: the pages with today's tags, HTML5 reading pages
-// with one stylesheet, or one EPUB 3 file. Reading and Epub always convert the whole book.
-enum class OutputFormat { Pages, Reading, Epub };
 
 // Where the answer to the chapter-name question comes from. It is settled once per run, after
 // detection, when the suggestion is known.

@@ -13,6 +13,8 @@
 
 #include "conversion/cover.h"
 #include "conversion/failure.h"
+#include "conversion/output_format.h"
+#include "conversion/plan_walk.h"
 #include "conversion/reading_text.h"
 #include "conversion/renderers.h"
 #include "io/image_file.h"
@@ -147,25 +149,22 @@ std::string safe_name(std::string_view path) {
     return name;
 }
 
-struct EpubWriter {
-    RunContext& run;
-    const BookLines& book;
-    const WholeBookPlan& plan;
-    const PlanText text;
-    EpubArchive& archive;
-    std::string image;  // the background image's entry name under EPUB/, or empty
-    int step = 1;
+class EpubRenderer final : public PlanWalk {
+  public:
+    EpubRenderer(RunContext& run, const BookLines& book, const WholeBookPlan& plan,
+                 std::string name)
+        : PlanWalk(run, plan, kXhtml.page_suffix),
+          text_(book, plan),
+          archive_(name),
+          name_(std::move(name)) {}
 
-    EpubWriter(RunContext& run_, const BookLines& book_, const WholeBookPlan& plan_,
-               EpubArchive& archive_)
-        : run(run_), book(book_), plan(plan_), text(book_, plan_), archive(archive_) {}
-
+  private:
     [[nodiscard]] std::string language() const {
-        return text.facts().language.empty() ? "und" : escaped(text.facts().language);
+        return text_.facts().language.empty() ? "und" : escaped(text_.facts().language);
     }
 
     void head(PageSink& page, std::string_view title) const {
-        const std::string language = escaped(text.facts().language);
+        const std::string language = escaped(text_.facts().language);
         page.line("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
         page.line("<!DOCTYPE html>");
         std::string open =
@@ -183,30 +182,33 @@ struct EpubWriter {
     static void foot(PageSink& page) {
         page.line("</body>");
         page.line("</html>");
-        page.close();
     }
 
+    // The documents go into the archive, which is shown as one file once written.
+    PageOutput& output() override { return archive_; }
+    [[nodiscard]] bool shows_documents() const override { return false; }
+
     void write_fixed_entries() {
-        archive.add("mimetype", "application/epub+zip", true);
-        archive.add("META-INF/container.xml",
-                    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
-                    "<container version=\"1.0\" "
-                    "xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\r\n"
-                    "<rootfiles>\r\n"
-                    "<rootfile full-path=\"EPUB/package.opf\" "
-                    "media-type=\"application/oebps-package+xml\"/>\r\n"
-                    "</rootfiles>\r\n"
-                    "</container>\r\n");
+        archive_.add("mimetype", "application/epub+zip", true);
+        archive_.add("META-INF/container.xml",
+                     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+                     "<container version=\"1.0\" "
+                     "xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\r\n"
+                     "<rootfiles>\r\n"
+                     "<rootfile full-path=\"EPUB/package.opf\" "
+                     "media-type=\"application/oebps-package+xml\"/>\r\n"
+                     "</rootfiles>\r\n"
+                     "</container>\r\n");
     }
 
     void write_package() {
-        const BookFacts& facts = text.facts();
+        const BookFacts& facts = text_.facts();
         std::string opf =
             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
             "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\" "
             "unique-identifier=\"book-id\" xml:lang=\"" +
             language() + "\">\r\n<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\r\n";
-        opf += "<dc:identifier id=\"book-id\">urn:uuid:" + text_uuid(text.utf8_text()) +
+        opf += "<dc:identifier id=\"book-id\">urn:uuid:" + text_uuid(text_.utf8_text()) +
                "</dc:identifier>\r\n";
         opf += "<dc:title>" + escaped(facts.title) + "</dc:title>\r\n";
         if (!facts.author.empty())
@@ -239,25 +241,25 @@ struct EpubWriter {
         opf +=
             "<item id=\"cover\" href=\"cover.svg\" media-type=\"image/svg+xml\" "
             "properties=\"cover-image\"/>\r\n";
-        if (!image.empty()) {
-            opf += "<item id=\"background\" href=\"" + image + "\" media-type=\"" +
-                   std::string(image_media_type(image)) + "\"/>\r\n";
+        if (!image_.empty()) {
+            opf += "<item id=\"background\" href=\"" + image_ + "\" media-type=\"" +
+                   std::string(image_media_type(image_)) + "\"/>\r\n";
         }
-        for (const auto& entry : plan.pages) {
+        for (const auto& entry : plan_.pages) {
             opf += "<item id=\"" + entry.page + "\" href=\"" + entry.page +
                    ".xhtml\" media-type=\"application/xhtml+xml\"/>\r\n";
         }
         opf +=
             "</manifest>\r\n<spine>\r\n<itemref idref=\"title-page\"/>\r\n"
             "<itemref idref=\"nav\"/>\r\n";
-        for (const auto& entry : plan.pages) opf += "<itemref idref=\"" + entry.page + "\"/>\r\n";
+        for (const auto& entry : plan_.pages) opf += "<itemref idref=\"" + entry.page + "\"/>\r\n";
         opf += "</spine>\r\n</package>\r\n";
-        archive.add(std::string(kFolder) + "package.opf", std::move(opf));
+        archive_.add(std::string(kFolder) + "package.opf", std::move(opf));
     }
 
     void write_title_page() {
-        const auto page = archive.create("title.xhtml");
-        const BookFacts& facts = text.facts();
+        const auto page = archive_.create("title.xhtml");
+        const BookFacts& facts = text_.facts();
         head(*page, facts.title);
         page->line("<section epub:type=\"titlepage\" class=\"titlepage\">");
         page->line({"<h1>", escaped(facts.title), "</h1>"});
@@ -265,40 +267,69 @@ struct EpubWriter {
             page->line({"<p class=\"author\">", escaped(facts.author), "</p>"});
         page->line("</section>");
         foot(*page);
+        page->close();
     }
 
-    void write_navigation() {
-        run.ui.show_progress("Writing Table of Contents");
-        const auto created = archive.create("nav.xhtml");
-        PageSink& page = *created;
+    void start() override {
+        write_fixed_entries();
+        const std::string& name = background_picture(run_.style);
+        if (!name.empty()) {
+            image_ = "images/" + safe_name(name);
+            const std::string path = background_image_path(name, run_.folder);
+            auto read = read_image_file(path);
+            if (!read) {
+                throw ConversionFailure(FailureKind::CannotOpenFile,
+                                        "The background image \"" + path + "\" cannot be read: " +
+                                            read.error().reason + "; no book was written.");
+            }
+            archive_.add(std::string(kFolder) + image_, std::move(read->bytes));
+        }
+        const auto sheet = archive_.create("bookloom.css");
+        sheet->put(reading_css(run_.style, image_));
+        sheet->close();
+        archive_.add(std::string(kFolder) + "cover.svg",
+                     cover_svg(text_.facts().title, text_.facts().author));
+        write_package();
+        write_title_page();
+    }
+
+    std::string_view contents_name() const override { return "nav.xhtml"; }
+
+    void contents_top(PageSink& page) override {
         head(page, "Contents");
         page.line("<nav epub:type=\"toc\" role=\"doc-toc\" id=\"toc\" class=\"contents\">");
         page.line("<h1>Contents</h1>");
-        text.write_contents_list(page, ".xhtml");
+        page.line("<ol>");
+    }
+    void open_group(PageSink& page, const PageGroup& group) override {
+        text_.list_group(page, group);
+    }
+    void close_group(PageSink& page, bool) override { text_.list_group_end(page); }
+    void contents_entry(PageSink& page, std::size_t k) override {
+        text_.list_entry(page, k, kXhtml.page_suffix);
+    }
+    void contents_bottom(PageSink& page) override {
+        page.line("</ol>");
         page.line("</nav>");
         page.line("<nav epub:type=\"landmarks\" id=\"landmarks\" hidden=\"hidden\">");
         page.line("<h2>Landmarks</h2>");
         page.line("<ol>");
         page.line("<li><a epub:type=\"titlepage\" href=\"title.xhtml\">Title Page</a></li>");
         page.line("<li><a epub:type=\"toc\" href=\"nav.xhtml#toc\">Contents</a></li>");
-        const auto body = std::find_if(plan.pages.begin(), plan.pages.end(),
+        const auto body = std::find_if(plan_.pages.begin(), plan_.pages.end(),
                                        [](const auto& p) { return p.kind == PageKind::Chapter; });
-        if (body != plan.pages.end()) {
+        if (body != plan_.pages.end()) {
             page.line({"<li><a epub:type=\"bodymatter\" href=\"", body->page,
                        ".xhtml\">Start of Content</a></li>"});
         }
         page.line("</ol>");
         page.line("</nav>");
         foot(page);
-        run.ui.show_progress("Finished Writing Table of Contents");
     }
 
-    void write_page(std::size_t k) {
-        step = 4;
-        const ChapterRecord& entry = plan.pages[k];
-        const auto created = archive.create(entry.page + ".xhtml");
-        PageSink& page = *created;
-        head(page, text.page_title(k));
+    void page_top(PageSink& page, std::size_t k, std::string_view, std::string_view) override {
+        const ChapterRecord& entry = plan_.pages[k];
+        head(page, text_.page_title(k));
         // Checkers want the ARIA role that matches the epub:type where there is one.
         std::string_view section = "<section epub:type=\"chapter\" role=\"doc-chapter\">";
         if (entry.kind == PageKind::FrontMatter) section = "<section epub:type=\"frontmatter\">";
@@ -308,43 +339,35 @@ struct EpubWriter {
         }
         // A part with text of its own (an introduction to it) is a page of its own.
         if (entry.kind == PageKind::Chapter && entry.group >= 0 &&
-            plan.groups[static_cast<std::size_t>(entry.group)].line == entry.heading_line) {
+            plan_.groups[static_cast<std::size_t>(entry.group)].line == entry.heading_line) {
             section = "<section epub:type=\"part\" role=\"doc-part\">";
         }
         page.line(section);
-        step = 6;
-        text.write_page(page, k, kXhtml);
+    }
+    void page_text(PageSink& page, std::size_t k) override {
+        text_.write_page(page, k, kXhtml);
         page.line("</section>");
-        step = 8;
-        foot(page);
+    }
+    // An e-book reader moves between the documents itself.
+    void page_links(PageSink&, std::string_view, std::string_view) override {}
+    void page_bottom(PageSink& page) override { foot(page); }
+
+    void finish() override {
+        // Written in one piece, beside its name and renamed over it: a failure leaves the
+        // previous book as it was.
+        const std::string bytes = archive_.finish();
+        set_step(4);
+        const auto file = run_.pages().create(name_);
+        set_step(8);
+        file->put(bytes);
+        file->close();
+        run_.ui.add_output(name_);
     }
 
-    void write_all() {
-        write_fixed_entries();
-        const std::string& name = background_picture(run.style);
-        if (!name.empty()) {
-            image = "images/" + safe_name(name);
-            const std::string path = background_image_path(name, run.folder);
-            auto read = read_image_file(path);
-            if (!read) {
-                throw ConversionFailure(FailureKind::CannotOpenFile,
-                                        "The background image \"" + path + "\" cannot be read: " +
-                                            read.error().reason + "; no book was written.");
-            }
-            archive.add(std::string(kFolder) + image, std::move(read->bytes));
-        }
-        const auto sheet = archive.create("bookloom.css");
-        sheet->put(reading_css(run.style, image));
-        sheet->close();
-        archive.add(std::string(kFolder) + "cover.svg",
-                    cover_svg(text.facts().title, text.facts().author));
-        write_package();
-        write_title_page();
-        write_navigation();
-        run.ui.show_progress("Writing Chapters");
-        for (std::size_t k = 0; k < plan.pages.size(); ++k) write_page(k);
-        step = 9;
-    }
+    const PlanText text_;
+    EpubArchive archive_;
+    std::string name_;   // of the EPUB file
+    std::string image_;  // the background image's entry name under EPUB/, or empty
 };
 
 }  // namespace
@@ -362,26 +385,10 @@ std::string picture_entry_name(std::string_view path) { return safe_name(path); 
 
 void render_epub(RunContext& run, const BookLines& book, const WholeBookPlan& plan,
                  std::string_view stem) {
-    const std::string name = std::string(stem) + ".epub";
-    EpubArchive archive(name);
     const WholeBookPlan shown = reading_plan(book, plan);
-    EpubWriter writer(run, book, shown, archive);
-    try {
-        writer.write_all();
-        // Written in one piece, beside its name and renamed over it: a failure leaves the
-        // previous book as it was.
-        const std::string bytes = archive.finish();
-        writer.step = 4;
-        const auto file = run.pages().create(name);
-        writer.step = 8;
-        file->put(bytes);
-        file->close();
-    } catch (ConversionFailure& failure) {
-        failure.set_step(writer.step);
-        throw;
-    }
-    run.ui.add_output(name);
-    run.ui.show_progress("Conversion Compelete");
+    EpubRenderer(run, book, shown,
+                 std::string(stem).append(format_row(OutputFormat::Epub).extension))
+        .walk();
 }
 
 }  // namespace bookloom

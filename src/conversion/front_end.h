@@ -6,7 +6,7 @@
 namespace bookloom {
 
 class ConversionFailure;
-struct BookEncoding;
+struct BookFacts;
 
 // What a classic run left out of its pages.
 struct LeftOut {
@@ -56,9 +56,10 @@ class FrontEnd {
     // After a whole-book run: the heading scheme found, one line per level (see
     // describe_scheme). Front ends that do not show it need not implement it.
     virtual void show_scheme(std::string_view /*scheme*/) {}
-    // Once a whole-book run has read its book: the encoding it is read in (say when detection is
-    // unsure, or bytes were replaced). Front ends that do not show it need not implement it.
-    virtual void show_encoding(const BookEncoding& /*encoding*/) {}
+    // Once a whole-book run has read its book and found its headings: what the book says about
+    // itself, the encoding it is read in among it (say when detection is unsure, or bytes were
+    // replaced). Front ends that do not show it need not implement it.
+    virtual void show_facts(const BookFacts& /*facts*/) {}
 };
 
 }  // namespace bookloom

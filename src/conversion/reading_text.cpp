@@ -11,38 +11,22 @@
 
 #include "conversion/failure.h"
 #include "conversion/typography.h"
-#include "io/language_tag.h"
 #include "io/text.h"
+#include "io/utf8.h"
 
 namespace bookloom {
 namespace {
 
-// Where a book's own facts stand: the header of an e-text is a few hundred lines at most.
-constexpr std::size_t kFactLines = 400;
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 constexpr std::string_view kNoBreakSpace = "\xC2\xA0";
 // The pieces a long paragraph is written in.
 constexpr std::size_t kPiece = 64 * 1024;
-// The longest title taken from a book's first line, when it has no `Title:` line: a book of one
-// long line would otherwise carry it whole into every document's head.
-constexpr std::size_t kLongestTitle = 4096;
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool equal_nocase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return lower(x) == lower(y); });
-}
 
 bool is_word_byte(char c) {
     const auto u = static_cast<unsigned char>(c);
     return u >= 0x80 || (c >= '0' && c <= '9') || (lower(c) >= 'a' && lower(c) <= 'z');
-}
-
-std::string_view after_label(std::string_view line, std::string_view label) {
-    const std::string_view t = trim_blanks(line);
-    if (t.size() <= label.size() || !equal_nocase(t.substr(0, label.size()), label)) return {};
-    return trim_blanks(t.substr(label.size()));
 }
 
 // A lone line of stars: "* * *", "***", "*       *       *".
@@ -141,30 +125,6 @@ struct Underscore {
     std::size_t at;  // in the line's trimmed text
 };
 
-// The e-text's own opening line: "*** START OF THE PROJECT GUTENBERG EBOOK ...".
-bool is_start_marker(std::string_view t) {
-    if (!t.starts_with("***")) return false;
-    t = trim_blanks(t.substr(3));
-    return t.size() >= 8 && equal_nocase(t.substr(0, 8), "START OF");
-}
-
-// The line that ends the e-text's header, among the book's first lines.
-std::optional<std::size_t> find_start_marker(const LineTable& lines) {
-    for (std::size_t i = 0; i < lines.size() && i < kFactLines; ++i) {
-        if (is_start_marker(trim_blanks(lines[i]))) return i;
-    }
-    return std::nullopt;
-}
-
-// The longest start of text[from, from + most) that ends at a character's start, so that no
-// character is cut in two (all of it when shorter; `most` bytes when no start is found).
-std::size_t whole_characters(std::string_view text, std::size_t from, std::size_t most) {
-    if (text.size() - from <= most) return text.size() - from;
-    std::size_t take = most;
-    while (take > 0 && (static_cast<unsigned char>(text[from + take]) & 0xC0) == 0x80) --take;
-    return take > 0 ? take : most;
-}
-
 // The length of the character at text[n] when it is one XML 1.0 forbids or pages must not hold:
 // a noncharacter (U+FDD0-U+FDEF, U+FFFE and U+FFFF of every plane) or a surrogate, which
 // windows-1252 text or a careless encoder may leave; 0 for any other.
@@ -185,36 +145,12 @@ std::size_t forbidden_in_xml(std::string_view text, std::size_t n) {
 
 }  // namespace
 
-std::string script_language_tag(std::string_view text) {
-    // Enough of the book to tell its script, without reading all of a long one.
-    text = text.substr(0, std::min<std::size_t>(text.size(), 1 << 16));
-    std::size_t latin = 0;
-    std::size_t han = 0;
-    std::size_t kana = 0;
-    for (std::size_t n = 0; n < text.size(); ++n) {
-        const auto c = static_cast<unsigned char>(text[n]);
-        if (c < 0x80) {
-            if (lower(static_cast<char>(c)) >= 'a' && lower(static_cast<char>(c)) <= 'z') ++latin;
-            continue;
-        }
-        if ((c & 0xF0) != 0xE0 || n + 2 >= text.size()) continue;
-        const unsigned code = ((c & 0x0Fu) << 12) |
-                              ((static_cast<unsigned char>(text[n + 1]) & 0x3Fu) << 6) |
-                              (static_cast<unsigned char>(text[n + 2]) & 0x3Fu);
-        if (code >= 0x4E00 && code <= 0x9FFF) ++han;
-        if (code >= 0x3040 && code <= 0x30FF) ++kana;
-        n += 2;
-    }
-    if (han + kana <= latin) return {};
-    return kana * 10 > han ? "ja" : "zh";
-}
-
 WholeBookPlan reading_plan(const BookLines& book, const WholeBookPlan& plan) {
     const LineTable& lines = book.text();
     const std::size_t n = lines.size();
-    const std::optional<std::size_t> marker = find_start_marker(lines);
-    const std::size_t header_end = marker ? *marker + 1 : 0;
-    const std::size_t licence = plan.text_end > 0 && plan.text_end < n ? plan.text_end : n;
+    const std::size_t header_end = std::min(plan.facts.header_end, n);
+    const std::size_t text_end = plan.facts.text_end;
+    const std::size_t licence = text_end > 0 && text_end < n ? text_end : n;
     if (header_end == 0 && licence == n) return plan;
     const auto has_text = [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to && i < n; ++i) {
@@ -342,34 +278,14 @@ PlanText::PlanText(const BookLines& book, const WholeBookPlan& plan) : book_(boo
     play_ = speeches >= 20;
     indented_style_ = indented * 2 > blocks;
 
-    for (std::size_t i = 0; i < line_count_ && i < kFactLines; ++i) {
-        if (facts_.title.empty()) facts_.title = after_label(line(i), "Title:");
-        if (facts_.author.empty()) facts_.author = after_label(line(i), "Author:");
-    }
-    if (facts_.title.empty()) {
-        for (std::size_t i = 0; i < line_count_ && facts_.title.empty(); ++i) {
-            const std::string_view title = trim_blanks(line(i));
-            facts_.title = title.substr(0, whole_characters(title, 0, kLongestTitle));
-        }
-    }
-    for (std::size_t i = 0; facts_.author.empty() && i < line_count_ && i < 10; ++i) {
-        const std::string_view by = after_label(line(i), "by ");
-        if (!by.empty()) facts_.author = by;
-    }
-    facts_.language = plan.language;
-    // A tag as the book wrote it may be malformed ("en-"), which no page or package may carry.
-    if (!is_well_formed_language_tag(facts_.language)) facts_.language.clear();
-    // Chinese and Japanese books seldom name their language or head chapters in words.
-    if (facts_.language.empty()) facts_.language = script_language_tag(utf8_text());
+    // The book's facts as the pages show them: title and author typeset in its language.
+    facts_ = plan.facts;
     quotes_ = quote_style(facts_.language);
     facts_.title = typeset(facts_.title);
     facts_.author = typeset(facts_.author);
     // An e-text's header and closing licence are English whatever the book's language.
-    if (!facts_.language.empty() && facts_.language != "en" &&
-        !facts_.language.starts_with("en-")) {
-        english_etext_ = true;
-        start_marker_ = find_start_marker(*lines_);
-    }
+    english_etext_ =
+        !facts_.language.empty() && facts_.language != "en" && !facts_.language.starts_with("en-");
 
     // Notes are paragraphs that begin with their mark: "[12] See the letter of ...".
     for (std::size_t k = 0; k < plan.pages.size(); ++k) {
@@ -477,13 +393,14 @@ void PlanText::write_page(PageSink& page, std::size_t k, const Markup& markup) c
     // The back matter's notes or glossary, before the licence, are the book's own language.
     std::size_t english_begin = entry.first;
     if (english_etext_ && entry.kind == PageKind::BackMatter) {
-        english_begin = std::clamp(plan_.text_end, entry.first, end);
+        english_begin = std::clamp(facts_.text_end, entry.first, end);
         english_end = end;
     }
     if (english_etext_ && entry.kind == PageKind::Colophon) english_end = end;
-    if (english_etext_ && entry.kind == PageKind::FrontMatter && start_marker_ &&
-        *start_marker_ >= entry.first && *start_marker_ < end) {
-        english_end = *start_marker_ + 1;
+    // The header's last line is its "*** START" line.
+    if (english_etext_ && entry.kind == PageKind::FrontMatter && facts_.header_end > entry.first &&
+        facts_.header_end <= end) {
+        english_end = facts_.header_end;
     }
     const std::string_view english_div =
         markup.xhtml ? "<div lang=\"en\" xml:lang=\"en\">" : "<div lang=\"en\">";
@@ -707,28 +624,16 @@ void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, co
     page.line(text);
 }
 
-void PlanText::write_contents_list(PageSink& page, std::string_view extension) const {
+void PlanText::list_group(PageSink& page, const PageGroup& group) const {
+    page.line({"<li><span class=\"part-title\">", escaped(typeset(group.title)), "</span>"});
     page.line("<ol>");
-    std::vector<int> open;  // the groups open now, outermost first
-    for (std::size_t k = 0; k < plan_.pages.size(); ++k) {
-        const ChapterRecord& entry = plan_.pages[k];
-        // The e-text's notice is not part of the book's contents.
-        if (entry.kind == PageKind::Colophon) continue;
-        const std::vector<int> chain = group_chain(plan_, entry.group);
-        std::size_t same = 0;
-        while (same < open.size() && same < chain.size() && open[same] == chain[same]) ++same;
-        for (; open.size() > same; open.pop_back()) page.line("</ol></li>");
-        for (; open.size() < chain.size(); open.push_back(chain[open.size()])) {
-            const PageGroup& group = plan_.groups[static_cast<std::size_t>(chain[open.size()])];
-            page.line(
-                {"<li><span class=\"part-title\">", escaped(typeset(group.title)), "</span>"});
-            page.line("<ol>");
-        }
-        page.line(
-            {"<li><a href=\"", entry.page, extension, "\">", escaped(page_title(k)), "</a></li>"});
-    }
-    for (; !open.empty(); open.pop_back()) page.line("</ol></li>");
-    page.line("</ol>");
+}
+
+void PlanText::list_group_end(PageSink& page) { page.line("</ol></li>"); }
+
+void PlanText::list_entry(PageSink& page, std::size_t k, std::string_view suffix) const {
+    page.line({"<li><a href=\"", plan_.pages[k].page, suffix, "\">", escaped(page_title(k)),
+               "</a></li>"});
 }
 
 }  // namespace bookloom

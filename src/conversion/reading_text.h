@@ -27,19 +27,6 @@ struct Markup {
     std::string_view page_suffix = ".html";  // of the pages links point to
 };
 
-// What the book says about itself, in UTF-8: its `Title:` line (else its first line), its
-// `Author:` line (else a "by" line near the top), its language as a language tag (the plan's,
-// else the script's).
-struct BookFacts {
-    std::string title;
-    std::string author;
-    std::string language;  // empty when the book does not show it
-};
-
-// "zh" or "ja" for a text mostly in Chinese or Japanese characters, which need no `Language:`
-// line to be told; empty for any other.
-[[nodiscard]] std::string script_language_tag(std::string_view text);
-
 // Appends text with <, > and & escaped; control characters, which no page or XML document may
 // hold, show as U+FFFD.
 void append_escaped(std::string& out, std::string_view text);
@@ -58,6 +45,7 @@ class PlanText {
   public:
     PlanText(const BookLines& book, const WholeBookPlan& plan);
 
+    // The plan's facts, title and author typeset.
     [[nodiscard]] const BookFacts& facts() const { return facts_; }
     // The book's whole text in UTF-8 (without a byte-order mark).
     [[nodiscard]] std::string_view utf8_text() const;
@@ -66,9 +54,11 @@ class PlanText {
     [[nodiscard]] std::string typeset(std::string_view text) const;
     // The title of page k: its heading and name, typeset.
     [[nodiscard]] std::string page_title(std::size_t k) const;
-    // The contents as nested lists, parts (and their volumes) around their pages, each page
-    // linked as its name plus `extension`.
-    void write_contents_list(PageSink& page, std::string_view extension) const;
+    // The contents as nested lists (see PlanWalk): a part (or volume) opens a list of its own
+    // inside its item, which its end closes; each page is linked as its name plus `suffix`.
+    void list_group(PageSink& page, const PageGroup& group) const;
+    static void list_group_end(PageSink& page);
+    void list_entry(PageSink& page, std::size_t k, std::string_view suffix) const;
     // The part titles heading page k and its own heading, then the page's text.
     void write_page(PageSink& page, std::size_t k, const Markup& markup) const;
 
@@ -98,7 +88,6 @@ class PlanText {
     bool english_etext_ = false;   // a book not in English, with an e-text's English around it
     bool play_ = false;            // speeches headed by their speaker's name
     bool indented_style_ = false;  // most paragraphs indented: an indent sets nothing apart
-    std::optional<std::size_t> start_marker_;  // the line that ends the e-text's header
 };
 
 }  // namespace bookloom

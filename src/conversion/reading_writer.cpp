@@ -1,4 +1,5 @@
 // HTML5 reading pages: the whole-book plan with semantic structure and one stylesheet.
+#include "conversion/plan_walk.h"
 #include "conversion/reading_text.h"
 #include "conversion/renderers.h"
 #include "style/reading_css.h"
@@ -10,23 +11,15 @@ constexpr std::string_view kContentsPage = "Contents.html";
 constexpr std::string_view kStylesheet = "bookloom.css";
 constexpr Markup kHtml{false, ".html"};
 
-struct ReadingWriter {
-    RunContext& run;
-    const WholeBookPlan& plan;
-    const PlanText text;
-    int step = 1;
+class ReadingRenderer final : public PlanWalk {
+  public:
+    ReadingRenderer(RunContext& run, const BookLines& book, const WholeBookPlan& plan)
+        : PlanWalk(run, plan, kHtml.page_suffix), text_(book, plan) {}
 
-    ReadingWriter(RunContext& run_, const BookLines& book, const WholeBookPlan& plan_)
-        : run(run_), plan(plan_), text(book, plan_) {}
-
-    std::unique_ptr<PageSink> create(std::string_view name) {
-        step = 4;
-        return run.pages().create(name);
-    }
-
+  private:
     void head(PageSink& page, const std::string& title, std::string_view prev,
               std::string_view next) const {
-        const std::string& language = text.facts().language;
+        const std::string& language = text_.facts().language;
         page.line("<!DOCTYPE html>");
         page.line(language.empty() ? std::string("<html>")
                                    : "<html lang=\"" + escaped(language) + "\">");
@@ -55,96 +48,88 @@ struct ReadingWriter {
         page.line("</nav>");
     }
 
-    void write_stylesheet() {
+    [[nodiscard]] std::string_view first_page() const {
+        return plan_.pages.empty() ? std::string_view()
+                                   : std::string_view(plan_.pages.front().page);
+    }
+
+    void start() override {
         // A picture picked outside the book's folder is carried beside the pages.
-        std::string picture = background_picture(run.style);
-        if (picture.starts_with('/') && run.book_path(picture_entry_name(picture)) != picture) {
+        std::string picture = background_picture(run_.style);
+        if (picture.starts_with('/') && run_.book_path(picture_entry_name(picture)) != picture) {
             const std::string bytes = read_background_image(picture);
             picture = picture_entry_name(picture);
             const auto copy = create(picture);
             copy->put(bytes);
             copy->close();
-            run.ui.add_output(picture);
+            written(picture);
         }
         const auto sheet = create(kStylesheet);
-        sheet->put(reading_css(run.style, picture));
+        sheet->put(reading_css(run_.style, picture));
         sheet->close();
-        run.ui.add_output(kStylesheet);
+        written(kStylesheet);
     }
 
-    void write_contents() {
-        run.ui.show_progress("Writing Table of Contents");
-        const auto created = create(kContentsPage);
-        PageSink& page = *created;
-        const BookFacts& facts = text.facts();
-        const std::string_view first =
-            plan.pages.empty() ? std::string_view() : std::string_view(plan.pages.front().page);
-        head(page, facts.title + " \xE2\x80\x94 Contents", "", first);
+    std::string_view contents_name() const override { return kContentsPage; }
+
+    void contents_top(PageSink& page) override {
+        const BookFacts& facts = text_.facts();
+        head(page, facts.title + " \xE2\x80\x94 Contents", "", first_page());
         page.line("<main>");
         page.line({"<h1>", escaped(facts.title), "</h1>"});
         if (!facts.author.empty())
             page.line({"<p class=\"author\">", escaped(facts.author), "</p>"});
         page.line("<nav class=\"contents\" aria-labelledby=\"contents-title\">");
         page.line("<h2 id=\"contents-title\">Contents</h2>");
-        text.write_contents_list(page, ".html");
+        page.line("<ol>");
+    }
+    void open_group(PageSink& page, const PageGroup& group) override {
+        text_.list_group(page, group);
+    }
+    void close_group(PageSink& page, bool) override { text_.list_group_end(page); }
+    void contents_entry(PageSink& page, std::size_t k) override {
+        text_.list_entry(page, k, kHtml.page_suffix);
+    }
+    void contents_bottom(PageSink& page) override {
+        page.line("</ol>");
         page.line("</nav>");
-        if (!plan.pages.empty() && plan.pages.back().kind == PageKind::Colophon) {
-            page.line({"<p class=\"colophon\"><a href=\"", plan.pages.back().page,
+        if (!plan_.pages.empty() && plan_.pages.back().kind == PageKind::Colophon) {
+            page.line({"<p class=\"colophon\"><a href=\"", plan_.pages.back().page,
                        ".html\">About this e-text</a></p>"});
         }
         page.line("</main>");
-        links(page, "", first, true);
+        links(page, "", first_page(), true);
         page.line("</body>");
         page.line("</html>");
-        page.close();
-        run.ui.add_output(kContentsPage);
-        run.ui.show_progress("Finished Writing Table of Contents");
     }
 
-    void write_page(std::size_t k) {
-        const ChapterRecord& entry = plan.pages[k];
-        const auto created = create(entry.page + ".html");
-        PageSink& page = *created;
-        const std::string_view prev = k > 0 ? std::string_view(plan.pages[k - 1].page) : "";
-        const std::string_view next =
-            k + 1 < plan.pages.size() ? std::string_view(plan.pages[k + 1].page) : "";
-        head(page, text.page_title(k) + " \xE2\x80\x94 " + text.facts().title, prev, next);
-        page.line({"<header><p><a href=\"", kContentsPage, "\">", escaped(text.facts().title),
+    void page_top(PageSink& page, std::size_t k, std::string_view prev,
+                  std::string_view next) override {
+        head(page, text_.page_title(k) + " \xE2\x80\x94 " + text_.facts().title, prev, next);
+        page.line({"<header><p><a href=\"", kContentsPage, "\">", escaped(text_.facts().title),
                    "</a></p></header>"});
         page.line("<main>");
-        step = 6;
-        text.write_page(page, k, kHtml);
+    }
+    void page_text(PageSink& page, std::size_t k) override {
+        text_.write_page(page, k, kHtml);
         page.line("</main>");
-        step = 7;
+    }
+    void page_links(PageSink& page, std::string_view prev, std::string_view next) override {
         links(page, prev, next);
-        step = 8;
+    }
+    void page_bottom(PageSink& page) override {
         page.line("</body>");
         page.line("</html>");
-        page.close();
-        run.ui.add_output(entry.page + ".html");
     }
 
-    void write_all() {
-        write_stylesheet();
-        write_contents();
-        run.ui.show_progress("Writing Chapters");
-        for (std::size_t k = 0; k < plan.pages.size(); ++k) write_page(k);
-        step = 9;
-        run.ui.show_progress("Conversion Compelete");
-    }
+    const PlanText text_;
 };
 
 }  // namespace
 
 void render_reading(RunContext& run, const BookLines& book, const WholeBookPlan& plan) {
     const WholeBookPlan shown = reading_plan(book, plan);
-    ReadingWriter writer(run, book, shown);
-    try {
-        writer.write_all();
-    } catch (ConversionFailure& failure) {
-        failure.set_step(writer.step);
-        throw;
-    }
+    ReadingRenderer(run, book, shown).walk();
 }
 
 }  // namespace bookloom

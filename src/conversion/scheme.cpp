@@ -149,12 +149,6 @@ std::string describe(const Family& f) {
     return "\"" + f.name + "\" x " + std::to_string(f.count);
 }
 
-// Languages an e-text may name that have no heading words of their own.
-constexpr std::pair<std::string_view, std::string_view> kOtherLanguages[] = {
-    {"GREEK", "el"}, {"HUNGARIAN", "hu"}, {"LATIN", "la"},
-    {"CZECH", "cs"}, {"CATALAN", "ca"},   {"WELSH", "cy"},
-};
-
 }  // namespace
 
 std::string describe_scheme(const LineTable& lines, const HeadingLayout& layout) {
@@ -180,31 +174,7 @@ std::string describe_scheme(const LineTable& lines, const HeadingLayout& layout)
     return scheme;
 }
 
-std::string book_language(const LineTable& lines, const HeadingLayout& layout) {
-    // An e-text names its language in the lines of its header.
-    constexpr std::size_t kHeaderLines = 400;
-    constexpr std::string_view kLabel = "LANGUAGE:";
-    for (std::size_t i = 0; i < lines.size() && i < kHeaderLines; ++i) {
-        const std::string_view t = trim_blanks(lines[i]);
-        if (t.size() <= kLabel.size() || fold(t.substr(0, kLabel.size())) != kLabel) continue;
-        std::string_view value = trim_blanks(t.substr(kLabel.size()));
-        // The first of several ("English, French").
-        value = value.substr(0, value.find_first_of(",;/ "));
-        if (const std::string_view code = language_code(value); !code.empty()) {
-            return std::string(code);
-        }
-        for (const auto& [name, code] : kOtherLanguages) {
-            if (fold(value) == name) return std::string(code);
-        }
-        // A tag given as such ("pt-BR").
-        const bool tag = value.size() >= 2 && value.size() <= 8 &&
-                         std::all_of(value.begin(), value.end(), [](char c) {
-                             return c == '-' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-                         });
-        if (tag) return std::string(value);
-        break;
-    }
-    // Else the language of the heading words the book uses, the most common one.
+std::string heading_words_language(const HeadingLayout& layout) {
     std::map<std::string_view, std::size_t> votes;
     const auto vote = [&](const HeadingLayout::Found& f) {
         std::string word = f.heading.family;

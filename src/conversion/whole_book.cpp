@@ -30,26 +30,6 @@ constexpr std::size_t kNameSearch = 6;
 
 std::string_view trimmed(std::string_view line) { return trim_blanks(line); }
 
-bool starts_with_nocase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t n = 0; n < prefix.size(); ++n) {
-        const char a = text[n] >= 'a' && text[n] <= 'z' ? static_cast<char>(text[n] - 32) : text[n];
-        if (a != prefix[n]) return false;
-    }
-    return true;
-}
-
-// The end marker of an e-text's closing licence: what follows it is no longer the book.
-bool is_end_marker(std::string_view t) {
-    if (t.starts_with("***")) {
-        t.remove_prefix(3);
-        t = trimmed(t);
-        return starts_with_nocase(t, "END OF");
-    }
-    return starts_with_nocase(t, "END OF THE PROJECT GUTENBERG") ||
-           starts_with_nocase(t, "END OF PROJECT GUTENBERG");
-}
-
 using Candidate = HeadingLayout::Found;
 
 bool is_blank_line(const LineTable& lines, std::size_t i) {
@@ -893,13 +873,7 @@ BookLines split_book(FileBytes bytes, std::string_view encoding) {
 }
 
 HeadingLayout find_headings(const LineTable& lines, const HeadingPatterns& patterns) {
-    std::size_t text_end = lines.size();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (is_end_marker(trimmed(lines[i]))) {
-            text_end = i;
-            break;
-        }
-    }
+    const std::size_t text_end = find_text_end(lines);
     const ContentsEvidence evidence = find_contents_evidence(lines, text_end);
     HeadingLayout layout =
         layout_from(lines, with_listed(scan(lines, text_end, patterns, true), evidence), text_end);
@@ -945,7 +919,6 @@ HeadingLayout find_headings(const LineTable& lines, const HeadingPatterns& patte
     }
     layout.back_start = end_matter_start(lines, layout);
     layout.scheme = describe_scheme(lines, layout);
-    layout.language = book_language(lines, layout);
     return layout;
 }
 
@@ -1009,11 +982,15 @@ std::int64_t suggest_answer(const LineTable& lines, const HeadingLayout& layout)
 
 WholeBookPlan plan_whole_book(const LineTable& lines, const HeadingLayout& layout,
                               std::int64_t answer) {
+    return plan_whole_book(lines, layout, answer, find_book_facts(lines, layout));
+}
+
+WholeBookPlan plan_whole_book(const LineTable& lines, const HeadingLayout& layout,
+                              std::int64_t answer, BookFacts facts) {
     WholeBookPlan plan;
     plan.contents_lines = layout.contents_lines;
-    plan.text_end = layout.text_end;
     plan.scheme = layout.scheme;
-    plan.language = layout.language;
+    plan.facts = std::move(facts);
     const std::size_t n = lines.size();
     // A layout made by hand (tests) may leave the back matter's start unset.
     const std::size_t back_start = layout.back_start > 0 && layout.back_start <= layout.text_end

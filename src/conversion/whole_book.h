@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/book_facts.h"
 #include "conversion/headings.h"
 #include "conversion/line_reader.h"
 #include "io/encoding.h"
@@ -85,10 +86,8 @@ struct WholeBookPlan {
     std::vector<ChapterRecord> pages;         // in reading order
     std::vector<PageGroup> groups;            // parts and volumes, in reading order
     std::vector<std::size_t> contents_lines;  // headings that were a contents list, not chapters
-    std::size_t text_end = 0;  // where the closing licence begins, inside the back matter
-    std::string scheme;        // what was found, one line per level (see describe_scheme)
-    std::string language;      // the book's language as an ISO 639-1 code; empty when unknown
-    BookEncoding encoding;     // the book file's encoding, and how it was found
+    std::string scheme;  // what was found, one line per level (see describe_scheme)
+    BookFacts facts;     // what the book says about itself; its licence is inside the back matter
 };
 
 // Where the headings of a book stand, before any answer: the heading lines of its chapters and
@@ -105,7 +104,6 @@ struct HeadingLayout {
     std::size_t text_end = 0;    // where the closing licence or end marker begins
     std::size_t back_start = 0;  // where the back matter begins: end matter, or text_end
     std::string scheme;          // see describe_scheme
-    std::string language;        // see book_language
 };
 
 [[nodiscard]] HeadingLayout find_headings(const LineTable& lines, const HeadingPatterns& patterns);
@@ -116,9 +114,8 @@ struct HeadingLayout {
 [[nodiscard]] std::string describe_scheme(const LineTable& lines, const HeadingLayout& layout);
 inline constexpr std::string_view kNothingFound = "no chapters found: the whole book is one page";
 
-// The book's language: its "Language:" line where it has one, else the language whose heading
-// words it uses; an ISO 639-1 code, empty when neither tells.
-[[nodiscard]] std::string book_language(const LineTable& lines, const HeadingLayout& layout);
+// The language whose heading words the book uses most, as an ISO 639-1 code; empty for none.
+[[nodiscard]] std::string heading_words_language(const HeadingLayout& layout);
 
 // The answer to the chapter-name question that the layout suggests: 0 when the heading lines
 // carry the names, otherwise the usual distance from a heading to its name line.
@@ -127,7 +124,10 @@ inline constexpr std::string_view kNothingFound = "no chapters found: the whole 
 // The groups a page lies in, outermost first: {} for none, {volume, part} for a part in a volume.
 [[nodiscard]] std::vector<int> group_chain(const WholeBookPlan& plan, int group);
 
-// Cuts the book into pages: front matter, one page per chapter, back matter.
+// Cuts the book into pages: front matter, one page per chapter, back matter. The plan carries
+// `facts`, or without them the facts found in `lines`.
+[[nodiscard]] WholeBookPlan plan_whole_book(const LineTable& lines, const HeadingLayout& layout,
+                                            std::int64_t answer, BookFacts facts);
 [[nodiscard]] WholeBookPlan plan_whole_book(const LineTable& lines, const HeadingLayout& layout,
                                             std::int64_t answer);
 

@@ -25,6 +25,16 @@ namespace bookloom {
     return text.substr(0, k);
 }
 
+// Whether two texts are equal with ASCII letters in either case.
+[[nodiscard]] constexpr bool equal_nocase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    for (std::size_t n = 0; n < a.size(); ++n) {
+        if (lower(a[n]) != lower(b[n])) return false;
+    }
+    return true;
+}
+
 // Number of space characters before the first other character.
 [[nodiscard]] constexpr std::size_t leading_spaces(std::string_view text) {
     const auto first = text.find_first_not_of(' ');

@@ -166,4 +166,11 @@ std::string fold(std::string_view utf8) {
     return out;
 }
 
+std::size_t whole_characters(std::string_view text, std::size_t from, std::size_t most) {
+    if (text.size() - from <= most) return text.size() - from;
+    std::size_t take = most;
+    while (take > 0 && (static_cast<unsigned char>(text[from + take]) & 0xC0) == 0x80) --take;
+    return take > 0 ? take : most;
+}
+
 }  // namespace bookloom

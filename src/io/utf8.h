@@ -49,6 +49,11 @@ inline std::size_t utf8_sequence_length(const unsigned char* p, std::size_t left
 [[nodiscard]] bool is_lower(char32_t c);
 [[nodiscard]] bool is_cjk(char32_t c);
 
+// The longest start of text[from, from + most) that ends at a character's start, so that no
+// character is cut in two (all of it when shorter; `most` bytes when no start is found).
+[[nodiscard]] std::size_t whole_characters(std::string_view text, std::size_t from,
+                                           std::size_t most);
+
 // Capitals without accents ("Première" -> "PREMIERE", "księga" -> "KSIEGA", "глава" ->
 // "ГЛАВА"): the form heading words are compared in, so old and new spellings with or without
 // accents meet.

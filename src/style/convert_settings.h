@@ -4,19 +4,18 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/output_format.h"
+
 namespace bookloom {
 
 class IniDocument;
 
 // How the desktop program converts, kept in the settings file's [Convert] section.
 struct ConvertSettings {
-    bool whole_book = false;       // "WholeBook": 1 for whole-book conversions
-    std::string heading_pattern;   // "HeadingPattern": the user's own heading pattern, or empty
-    std::string format = "pages";  // "Format": pages, reading or epub
+    bool whole_book = false;      // "WholeBook": 1 for whole-book conversions
+    std::string heading_pattern;  // "HeadingPattern": the user's own heading pattern, or empty
+    OutputFormat format = OutputFormat::Pages;  // "Format": its name in kOutputFormats
 };
-
-// The names the "Format" key takes.
-inline constexpr std::string_view kFormatNames[] = {"pages", "reading", "epub"};
 
 [[nodiscard]] ConvertSettings load_convert_settings(const IniDocument& settings);
 

@@ -57,12 +57,11 @@ constexpr ConvertKey kConvertKeys[] = {
      }},
     {"HeadingPattern", [](const ConvertSettings& settings) { return settings.heading_pattern; },
      [](ConvertSettings& settings, std::string_view stored) { settings.heading_pattern = stored; }},
-    {"Format", [](const ConvertSettings& settings) { return settings.format; },
+    {"Format",
+     [](const ConvertSettings& settings) { return std::string(format_row(settings.format).name); },
      [](ConvertSettings& settings, std::string_view stored) {
          // A name no version writes leaves the default.
-         for (const auto name : kFormatNames) {
-             if (stored == name) settings.format = stored;
-         }
+         if (const auto format = format_named(stored)) settings.format = *format;
      }},
 };
 

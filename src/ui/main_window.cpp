@@ -90,12 +90,6 @@ const QString kNoChapters = QStringLiteral(
     "No chapters found, so the whole book is one page; the Heading Pattern field (a regular "
     "expression) marks the lines that head its chapters.");
 const QString kCancelledProgress = QStringLiteral("Conversion Cancelled");
-// The Format field: caption and the settings' name of each format.
-const std::array<std::pair<QString, QString>, 3> kFormats = {{
-    {QStringLiteral("Pages"), QStringLiteral("pages")},
-    {QStringLiteral("Reading Pages"), QStringLiteral("reading")},
-    {QStringLiteral("EPUB Book"), QStringLiteral("epub")},
-}};
 // How the left-out notice names the commands that convert the whole book.
 constexpr std::string_view kWholeBookCommand = "Convert > Whole Book, or the Reading Pages format,";
 // Below the chapter-name question, which keeps its own text.
@@ -309,7 +303,8 @@ class WindowFrontEnd final : public FrontEnd {
         });
     }
     // The encoding stands beside the chapters found; an unsure guess or replaced bytes are told.
-    void show_encoding(const BookEncoding& encoding) override {
+    void show_facts(const BookFacts& facts) override {
+        const BookEncoding& encoding = facts.encoding;
         std::string advice;
         if (encoding.unsure()) {
             advice = "The encoding was hard to tell and was taken to be " + encoding.name +
@@ -471,7 +466,9 @@ void MainWindow::build_controls() {
     connect(output_button, &QPushButton::clicked, this, &MainWindow::on_output_folder_clicked);
     auto* format_label = place(new QLabel("Fo&rmat", client_), "Label4", 5280, 1605, 870, 300);
     format_combo_ = place(new NamedComboBox(client_), "FormatCmb", 6150, 1605, 1305, 300);
-    for (const auto& [caption, format] : kFormats) format_combo_->addItem(caption, format);
+    for (const FormatRow& row : kOutputFormats) {
+        format_combo_->addItem(from_local(row.field_caption), static_cast<int>(row.format));
+    }
     format_label->setBuddy(format_combo_);
     name_for_screen_readers(format_combo_, "Format");
     format_combo_->setToolTip(
@@ -488,8 +485,9 @@ void MainWindow::build_controls() {
     encoding_combo_->setToolTip(
         "Whole book: the book's character encoding; Automatic finds it "
         "from the book");
-    connect(format_combo_, &QComboBox::activated, this,
-            [this](int index) { set_format(format_combo_->itemData(index).toString()); });
+    connect(format_combo_, &QComboBox::activated, this, [this](int index) {
+        set_format(static_cast<OutputFormat>(format_combo_->itemData(index).toInt()));
+    });
     book_frame->lower();
 
     // The chapters found and a run's progress, along the window's bottom edge.
@@ -647,18 +645,17 @@ void MainWindow::build_menus() {
     QMenu* format_menu = convert_menu->addMenu("&Format");
     format_menu->setObjectName("mnuformat");
     format_group_ = new QActionGroup(format_menu);
-    const std::array<std::pair<const char*, const char*>, 3> formats = {
-        {{"&Pages", "pages"}, {"&Reading Pages (HTML5)", "reading"}, {"&EPUB Book", "epub"}}};
-    for (const auto& [caption, format] : formats) {  // the same order as kFormats
-        auto* action = new QAction(caption, format_group_);
-        action->setObjectName(QString("mnuformat") + format);
-        action->setData(QString(format));
+    for (const FormatRow& row : kOutputFormats) {
+        auto* action = new QAction(from_local(row.menu_caption), format_group_);
+        action->setObjectName("mnuformat" + from_local(row.name));
+        action->setData(static_cast<int>(row.format));
         action->setCheckable(true);
         action->setChecked(format_group_->actions().size() == 1);
         format_menu->addAction(action);
     }
-    connect(format_group_, &QActionGroup::triggered, this,
-            [this](QAction* action) { set_format(action->data().toString()); });
+    connect(format_group_, &QActionGroup::triggered, this, [this](QAction* action) {
+        set_format(static_cast<OutputFormat>(action->data().toInt()));
+    });
     open_folder_action_ = new QAction("&Open Output Folder", convert_menu);
     open_folder_action_->setObjectName("mnuopenfolder");
     open_folder_action_->setEnabled(false);  // until a run has written pages
@@ -734,7 +731,7 @@ void MainWindow::load_settings() {
     saved_pattern_ = convert.heading_pattern;
     // Showing the stored choice is not a change to store again.
     whole_book_ = convert.whole_book;
-    show_format(from_local(convert.format));
+    show_format(convert.format);
     show_whole_book();
     restore_window_size(settings);
     compose_start_up_tags(state_.style);
@@ -911,10 +908,8 @@ void MainWindow::on_book_clicked(const QString& name) {
 void MainWindow::on_convert_clicked() {
     if (job_) return;  // one run at a time; Convert is disabled meanwhile
     ConversionOptions options;
-    const QString format = current_format();
-    if (format == "reading") options.format = OutputFormat::Reading;
-    if (format == "epub") options.format = OutputFormat::Epub;
-    if (whole_book_check_->isChecked() || options.format != OutputFormat::Pages) {
+    options.format = current_format();
+    if (converts_whole_book(options.format, whole_book_check_->isChecked())) {
         options.mode = ConversionMode::WholeBook;
         options.encoding = to_local(encoding_combo_->currentData().toString());
         const std::string pattern = to_local(heading_pattern_edit_->text());
@@ -992,7 +987,9 @@ void MainWindow::on_convert_clicked() {
     });
 }
 
-QString MainWindow::current_format() const { return format_combo_->currentData().toString(); }
+OutputFormat MainWindow::current_format() const {
+    return static_cast<OutputFormat>(format_combo_->currentData().toInt());
+}
 
 bool MainWindow::converting() const { return job_ != nullptr; }
 
@@ -1131,8 +1128,8 @@ void MainWindow::set_whole_book(bool on) {
 
 void MainWindow::show_whole_book() {
     // Reading pages and EPUB are made of the whole book: the box says so and cannot be unticked.
-    const bool classic_format = current_format() == "pages";
-    const bool on = whole_book_ || !classic_format;
+    const bool classic_format = !format_row(current_format()).whole_book;
+    const bool on = converts_whole_book(current_format(), whole_book_);
     const QSignalBlocker check_quiet(whole_book_check_);
     const QSignalBlocker action_quiet(whole_book_action_);
     whole_book_check_->setChecked(on);
@@ -1143,20 +1140,20 @@ void MainWindow::show_whole_book() {
     encoding_combo_->setEnabled(on);  // classic pages keep the book's bytes
 }
 
-void MainWindow::set_format(const QString& format) {
+void MainWindow::set_format(OutputFormat format) {
     show_format(format);
     save_convert_settings_or_warn();
 }
 
-void MainWindow::show_format(const QString& format) {
-    const int index = format_combo_->findData(format);
+void MainWindow::show_format(OutputFormat format) {
+    const int index = format_combo_->findData(static_cast<int>(format));
     if (index < 0) return;
     {
         const QSignalBlocker quiet(format_combo_);
         format_combo_->setCurrentIndex(index);
     }
     for (QAction* action : format_group_->actions()) {
-        if (action->data().toString() == format) action->setChecked(true);
+        if (action->data().toInt() == static_cast<int>(format)) action->setChecked(true);
     }
     show_whole_book();
 }
@@ -1192,7 +1189,7 @@ void MainWindow::show_heading_pattern_validity() {
 void MainWindow::save_convert_settings_or_warn() {
     const std::string pattern = to_local(heading_pattern_edit_->text());
     if (!heading_pattern_problem(pattern)) saved_pattern_ = pattern;
-    const ConvertSettings settings{whole_book_, saved_pattern_, to_local(current_format())};
+    const ConvertSettings settings{whole_book_, saved_pattern_, current_format()};
     auto problem = make_settings_folder(settings_file_);
     if (!problem) problem = save_convert_settings(settings_file_, settings);
     if (problem) {

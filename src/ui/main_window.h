@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/output_format.h"
 #include "ui/dialog_context.h"
 
 class QAction;
@@ -88,8 +89,8 @@ class MainWindow final : public QMainWindow {
     void set_whole_book(bool on);
     // The heading pattern field was edited; remembered in the settings.
     void on_heading_pattern_edited();
-    // Convert > Format: "pages", "reading" or "epub"; remembered in the settings.
-    void set_format(const QString& format);
+    // Convert > Format, one of kOutputFormats; remembered in the settings.
+    void set_format(OutputFormat format);
     void on_body_clicked();       // Body, also Tools > Body
     void on_table_clicked();      // Table, also Tools > Table
     void on_fonts_clicked();      // Fonts, with the hourglass until the dialog has loaded
@@ -132,9 +133,9 @@ class MainWindow final : public QMainWindow {
   private:
     friend class WindowFrontEnd;
 
-    [[nodiscard]] QString current_format() const;
+    [[nodiscard]] OutputFormat current_format() const;
     // Shows a format in the Format field and menu, and what it means for Whole Book.
-    void show_format(const QString& format);
+    void show_format(OutputFormat format);
     void show_whole_book();
     // The list now shows this run's pages, so they open from its folder.
     void take_outputs();

@@ -143,7 +143,7 @@ TEST(Encodings, EveryFixtureInEveryEncodingIsDetectedAndReadTheSame) {
             const std::string bytes = variant.mark + encode(utf8, variant.encoding);
             const BookRun reading(bytes, OutputFormat::Reading, language.headings);
             ASSERT_EQ(reading.result.outcome, RunOutcome::Complete) << where;
-            const BookEncoding& found = reading.result.plan.encoding;
+            const BookEncoding& found = reading.result.plan.facts.encoding;
             EXPECT_EQ(found.name, variant.encoding) << where;
             EXPECT_EQ(found.source, variant.source) << where;
             EXPECT_EQ(found.replacements, 0u) << where;
@@ -176,10 +176,10 @@ TEST(Encodings, AGivenEncodingOverridesDetection) {
     // Read as windows-1251 on purpose: no chapters, but the run says what it was told.
     const BookRun wrong(koi8, OutputFormat::Reading, {}, "windows-1251");
     ASSERT_EQ(wrong.result.outcome, RunOutcome::Complete);
-    EXPECT_EQ(wrong.result.plan.encoding.name, "windows-1251");
-    EXPECT_EQ(wrong.result.plan.encoding.source, Source::Given);
+    EXPECT_EQ(wrong.result.plan.facts.encoding.name, "windows-1251");
+    EXPECT_EQ(wrong.result.plan.facts.encoding.source, Source::Given);
     const BookRun right(koi8, OutputFormat::Reading, {}, "KOI8-R");
-    EXPECT_EQ(right.result.plan.encoding.source, Source::Given);
+    EXPECT_EQ(right.result.plan.facts.encoding.source, Source::Given);
     EXPECT_EQ(right.chapters(), BookRun(utf8, OutputFormat::Reading).chapters());
 }
 
@@ -195,15 +195,15 @@ TEST(Encodings, BadInputEndsWithAMessageOrSensiblePages) {
         "\xFF\xFE" + encode(testing::read_file(kBooks / "en.txt"), "UTF-16LE");
     const BookRun odd(utf16 + "!", OutputFormat::Reading);
     ASSERT_EQ(odd.result.outcome, RunOutcome::Complete);
-    EXPECT_EQ(odd.result.plan.encoding.replacements, 1u);
+    EXPECT_EQ(odd.result.plan.facts.encoding.replacements, 1u);
     EXPECT_EQ(odd.chapters().size(), 4u);
 
     // A UTF-8 mark before windows-1252 bytes: UTF-8 as the mark says, every bad byte counted.
     const std::string cp1252 = encode(testing::read_file(kBooks / "en.txt"), "windows-1252");
     const BookRun marked("\xEF\xBB\xBF" + cp1252, OutputFormat::Epub);
     ASSERT_EQ(marked.result.outcome, RunOutcome::Complete);
-    EXPECT_EQ(marked.result.plan.encoding.name, "UTF-8");
-    EXPECT_EQ(marked.result.plan.encoding.replacements,
+    EXPECT_EQ(marked.result.plan.facts.encoding.name, "UTF-8");
+    EXPECT_EQ(marked.result.plan.facts.encoding.replacements,
               static_cast<std::size_t>(std::count_if(cp1252.begin(), cp1252.end(), [](char c) {
                   return static_cast<unsigned char>(c) >= 0x80;
               })));

@@ -47,6 +47,31 @@ const Golden kGolden[] = {
     {"windows-1252", "epub", OutputFormat::Epub},
 };
 
+// The format table names what the command line, the settings and the window offer, and the file
+// a one-file format writes.
+TEST(FormatTable, NamesAndOutputFiles) {
+    EXPECT_EQ(format_names(), "pages, reading or epub");
+    EXPECT_EQ(format_names(true), "reading or epub");
+    for (const FormatRow& row : kOutputFormats) {
+        EXPECT_EQ(format_named(row.name), row.format) << row.name;
+        EXPECT_EQ(&format_row(row.format), &row) << row.name;
+    }
+    EXPECT_EQ(format_named("EPUB"), std::nullopt);
+    EXPECT_EQ(format_named(""), std::nullopt);
+    EXPECT_FALSE(converts_whole_book(OutputFormat::Pages, false));
+    EXPECT_TRUE(converts_whole_book(OutputFormat::Pages, true));
+    EXPECT_TRUE(converts_whole_book(OutputFormat::Epub, false));
+
+    const std::pair<const char*, const char*> books[] = {
+        {"tale.txt", "tale.epub"}, {"a.b.txt", "a.b.epub"}, {"tale", "tale.epub"},
+        {".txt", ".txt.epub"},     {"tale.", "tale.epub"},
+    };
+    for (const auto& [book, epub] : books) {
+        EXPECT_EQ(output_file_name(OutputFormat::Epub, book), epub) << book;
+        EXPECT_EQ(output_file_name(OutputFormat::Reading, book), "") << book;
+    }
+}
+
 // A whole-book run of `bytes` as "book.txt", into memory, taking the suggested answer.
 struct FormatRun {
     testing::TempDir dir;
@@ -591,6 +616,78 @@ TEST(Formats, TheContentsNestPartsInTheirVolumes) {
 }
 
 // A folder with a book and a previous EPUB of it.
+// Pages kept in memory, but the document `name` cannot be created, or its end not written.
+class FailingOutput final : public PageOutput {
+  public:
+    FailingOutput(std::string name, bool at_close) : name_(std::move(name)), at_close_(at_close) {}
+    std::unique_ptr<PageSink> create(std::string_view name) override {
+        if (name == name_ && !at_close_) fail();
+        auto sink = pages_.create(name);
+        if (name != name_) return sink;
+        class FailsAtClose final : public PageSink {
+          public:
+            explicit FailsAtClose(std::unique_ptr<PageSink> sink) : sink_(std::move(sink)) {}
+            void line(std::initializer_list<std::string_view> pieces) override {
+                sink_->line(pieces);
+            }
+            void put(std::string_view text) override { sink_->put(text); }
+            void close() override { fail(); }
+
+          private:
+            std::unique_ptr<PageSink> sink_;
+        };
+        return std::make_unique<FailsAtClose>(std::move(sink));
+    }
+
+  private:
+    [[noreturn]] static void fail() {
+        throw ConversionFailure(FailureKind::PageNotWritten, "The disk is full.");
+    }
+    MemoryOutput pages_;
+    std::string name_;
+    bool at_close_;
+};
+
+// Every format is written in one walk over the plan: the same progress texts, and a failure
+// reports the step it was reached at, whichever document it struck.
+TEST(FormatWalk, OneWalkKeepsTheProgressAndTheFailureStep) {
+    const std::string book = read_file(kFormats / "utf8" / "book.txt");
+    for (const OutputFormat format :
+         {OutputFormat::Pages, OutputFormat::Reading, OutputFormat::Epub}) {
+        SCOPED_TRACE(format_row(format).name);
+        const FormatRun run(book, format);
+        ASSERT_EQ(run.result.outcome, RunOutcome::Complete);
+        EXPECT_EQ(
+            run.ui.progress,
+            (std::vector<std::string>{
+                "Reading Text File", "Finished Reading Text", "Writing Table of Contents",
+                "Finished Writing Table of Contents", "Writing Chapters", "Conversion Compelete"}));
+    }
+    const struct {
+        OutputFormat format;
+        const char* name;
+        bool at_close;
+        const char* step;
+    } cases[] = {
+        {OutputFormat::Pages, "Contents.html", false, " 4"},
+        {OutputFormat::Pages, "Book1Chapter1.html", false, " 4"},
+        {OutputFormat::Pages, "Book1Chapter1.html", true, " 8"},
+        {OutputFormat::Reading, "bookloom.css", false, " 4"},
+        {OutputFormat::Reading, "Contents.html", true, " 4"},
+        {OutputFormat::Reading, "Book1Chapter1.html", true, " 8"},
+        {OutputFormat::Epub, "book.epub", false, " 4"},
+        {OutputFormat::Epub, "book.epub", true, " 8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(format_row(c.format).name) + " " + c.name);
+        FailingOutput output(c.name, c.at_close);
+        const FormatRun run(book, c.format, &output);
+        EXPECT_EQ(run.result.outcome, RunOutcome::Failed);
+        ASSERT_TRUE(run.ui.failure_message.has_value());
+        EXPECT_TRUE(run.ui.failure_message->ends_with(c.step)) << *run.ui.failure_message;
+    }
+}
+
 struct BesideTheBook {
     testing::TempDir dir;
     FolderOutput output{dir.path().string()};

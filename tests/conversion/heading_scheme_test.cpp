@@ -248,7 +248,7 @@ TEST(HeadingScheme, OrdinalWordsBeforeTheChapterWordAndTheLanguageTheyShow) {
     const Found f(book);
     EXPECT_EQ(f.chapters(), (Lines{"ERSTES KAPITEL", "ZWEITES KAPITEL", "DRITTES KAPITEL"}));
     EXPECT_EQ(f.plan.scheme, "chapters: \"<word> KAPITEL\" x 3");
-    EXPECT_EQ(f.plan.language, "de");
+    EXPECT_EQ(f.plan.facts.language, "de");
     EXPECT_EQ(suggest_answer(f.lines, f.layout), 2);
 }
 
@@ -264,7 +264,7 @@ TEST(HeadingScheme, NumberFramesHeadChineseChapters) {
     EXPECT_EQ(f.chapters(), (Lines{"楔子　張天師祈禳瘟疫", "第一回　王教頭私走延安府",
                                    "第二回　史大郎夜走華陰縣", "第三回"}));
     EXPECT_EQ(f.plan.scheme, "chapters: \"第<chinese>回\" x 3 + \"楔子\" x 1");
-    EXPECT_EQ(f.plan.language, "zh");
+    EXPECT_EQ(f.plan.facts.language, "zh");
 }
 
 TEST(HeadingScheme, DenseStanzaNumbersAreNotChapters) {
@@ -328,7 +328,7 @@ TEST(HeadingScheme, TheLanguageLineDecidesAndPatternsAreAFamilyOfTheirOwn) {
     add_chapter(book, "CHAPTER 2");
     add_chapter(book, "~ Interlude ~");
     const Found f(book, {"^~ "});
-    EXPECT_EQ(f.plan.language, "fr");
+    EXPECT_EQ(f.plan.facts.language, "fr");
     EXPECT_EQ(f.plan.scheme, "chapters: \"CHAPTER <number>\" x 2 + \"--heading\" x 1");
 }
 

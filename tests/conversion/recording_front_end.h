@@ -6,6 +6,7 @@
 
 #include "conversion/failure.h"
 #include "conversion/front_end.h"
+#include "conversion/book_facts.h"
 #include "io/encoding.h"
 
 namespace bookloom::testing {
@@ -38,7 +39,7 @@ class RecordingFrontEnd final : public FrontEnd {
     }
     void show_left_out(const LeftOut& what) override { left_out.push_back(what); }
     void show_scheme(std::string_view text) override { scheme = text; }
-    void show_encoding(const BookEncoding& found) override { encoding = found; }
+    void show_facts(const BookFacts& facts) override { encoding = facts.encoding; }
 
     std::string answer;
     std::string asked_prompt;

@@ -341,7 +341,7 @@ TEST_F(SettingsTest, StoredStyleHoldsEveryValueInItsForm) {
 
 TEST_F(SettingsTest, ConvertKeysSaveInTheirOrderAndLoadBack) {
     write_file(path_, "[Body]\nBGColors=Red\n");
-    const ConvertSettings saved{true, "^Stave [IVX]+$", "epub"};
+    const ConvertSettings saved{true, "^Stave [IVX]+$", OutputFormat::Epub};
     ASSERT_EQ(save_convert_settings(path_, saved), std::nullopt);
     EXPECT_EQ(read_file(path_),
               "[Body]\nBGColors=Red\n\n[Convert]\nWholeBook=1\nHeadingPattern=^Stave [IVX]+$\n"
@@ -351,12 +351,29 @@ TEST_F(SettingsTest, ConvertKeysSaveInTheirOrderAndLoadBack) {
     const ConvertSettings loaded = load_convert_settings(document);
     EXPECT_TRUE(loaded.whole_book);
     EXPECT_EQ(loaded.heading_pattern, saved.heading_pattern);
-    EXPECT_EQ(loaded.format, "epub");
+    EXPECT_EQ(loaded.format, OutputFormat::Epub);
 
-    // A format no version writes leaves the default.
-    put("Convert", "Format", "pdf");
-    ASSERT_TRUE(document.load(path_)) << document.error();
-    EXPECT_EQ(load_convert_settings(document).format, "pages");
+    // Every format is stored by the name the command line takes, and read back by it.
+    const std::pair<const char*, OutputFormat> stored_formats[] = {
+        {"pages", OutputFormat::Pages},
+        {"reading", OutputFormat::Reading},
+        {"epub", OutputFormat::Epub},
+    };
+    for (const auto& [name, format] : stored_formats) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(save_convert_settings(path_, ConvertSettings{false, "", format}), std::nullopt);
+        EXPECT_NE(read_file(path_).find(std::string("Format=") + name + "\n"), std::string::npos);
+        ASSERT_TRUE(document.load(path_)) << document.error();
+        EXPECT_EQ(load_convert_settings(document).format, format);
+    }
+
+    // A format no version writes, or one in another letter case, leaves the default.
+    for (const char* stored : {"pdf", "EPUB", ""}) {
+        SCOPED_TRACE(stored);
+        put("Convert", "Format", stored);
+        ASSERT_TRUE(document.load(path_)) << document.error();
+        EXPECT_EQ(load_convert_settings(document).format, OutputFormat::Pages);
+    }
 
     // Only what a save writes turns whole-book conversions on.
     const std::pair<const char*, bool> stored_flags[] = {
