@@ -28,7 +28,11 @@ struct ChapterWriter {
                 break;
             }
         }
-        for (int i = 1; i <= book.chapter_count; ++i) write_chapter(i);
+        for (int i = 1; i <= book.chapter_count; ++i) {
+            write_chapter(i);
+            run.ui.show_fraction(static_cast<std::size_t>(i),
+                                 static_cast<std::size_t>(book.chapter_count));
+        }
         step = 9;
         run.ui.show_progress("Conversion Compelete");
         run.set_busy(false);

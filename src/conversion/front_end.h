@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,9 @@ class FrontEnd {
     virtual void show_answer_taken(std::string_view /*answer*/) {}
     // The progress text of the run (the first status panel in the window).
     virtual void show_progress(std::string_view text) = 0;
+    // How far the writing has come: `done` of `total` pages written. Front ends that show no
+    // measure need not implement it.
+    virtual void show_fraction(std::size_t /*done*/, std::size_t /*total*/) {}
     virtual void clear_outputs() = 0;
     // A page name, once its page is completely written and in place.
     virtual void add_output(std::string_view page_name) = 0;

@@ -13,8 +13,14 @@ void PlanWalk::walk() {
     try {
         start();
         write_contents();
+        // The contents page counts as one page written.
+        const std::size_t total = plan_.pages.size() + 1;
+        run_.ui.show_fraction(1, total);
         run_.ui.show_progress("Writing Chapters");
-        for (std::size_t k = 0; k < plan_.pages.size(); ++k) write_page(k);
+        for (std::size_t k = 0; k < plan_.pages.size(); ++k) {
+            write_page(k);
+            run_.ui.show_fraction(k + 2, total);
+        }
         step_ = 9;
         finish();
     } catch (ConversionFailure& failure) {

@@ -285,6 +285,18 @@ class WindowFrontEnd final : public FrontEnd {
         if (job_->cancelled) throw RunCancelled{};
         post([w = &window_, text = from_local(text)] { w->status_bar_->panel(1)->setText(text); });
     }
+    // Told only when the percentage moves, so a book of many thousand pages does not flood the
+    // window's events.
+    void show_fraction(std::size_t done, std::size_t total) override {
+        if (total == 0) return;
+        const int percent = static_cast<int>(std::min<std::size_t>(done, total) * 100 / total);
+        if (percent == percent_shown_) return;
+        percent_shown_ = percent;
+        post([w = &window_, percent] {
+            w->progress_bar_->setRange(0, 100);
+            w->progress_bar_->setValue(percent);
+        });
+    }
     // The last run's pages stay listed until this run goes past the question or fails.
     void clear_outputs() override {}
     // Pages are listed once they are in place, when the run is over.
@@ -353,6 +365,7 @@ class WindowFrontEnd final : public FrontEnd {
   private:
     MainWindow& window_;
     std::shared_ptr<ConversionJob> job_;
+    int percent_shown_ = -1;
 };
 
 StatusPanels::StatusPanels(const QString& name, int height_twips, QWidget* parent)
@@ -503,7 +516,8 @@ void MainWindow::build_controls() {
     bar->addWidget(chapters_line_, 1);
     progress_bar_ = new QProgressBar(bar);
     progress_bar_->setObjectName("ConvertProgress");
-    progress_bar_->setRange(0, 0);  // a run does not know its length before it ends
+    // Busy until the run knows how many pages it writes.
+    progress_bar_->setRange(0, 0);
     progress_bar_->setAccessibleName("Conversion progress");
     progress_bar_->setMaximumWidth(twips(this, 2000));
     progress_bar_->hide();
@@ -1030,6 +1044,7 @@ void MainWindow::set_running(bool running) {
     cancel_button_->setVisible(running);
     cancel_button_->setEnabled(running);
     progress_bar_->setVisible(running);
+    if (running) progress_bar_->setRange(0, 0);
     if (running) {
         // Return and Space stop the run from the keyboard; the focus goes back afterwards.
         focus_before_run_ = focusWidget();

@@ -662,6 +662,13 @@ TEST(FormatWalk, OneWalkKeepsTheProgressAndTheFailureStep) {
             (std::vector<std::string>{
                 "Reading Text File", "Finished Reading Text", "Writing Table of Contents",
                 "Finished Writing Table of Contents", "Writing Chapters", "Conversion Compelete"}));
+        // The contents page, then each page: one step at a time, to the whole.
+        const std::size_t total = run.ui.fractions.empty() ? 0 : run.ui.fractions.front().second;
+        ASSERT_GT(total, 2u);
+        for (std::size_t k = 0; k < run.ui.fractions.size(); ++k) {
+            EXPECT_EQ(run.ui.fractions[k], std::pair(k + 1, total));
+        }
+        EXPECT_EQ(run.ui.fractions.size(), total);
     }
     const struct {
         OutputFormat format;

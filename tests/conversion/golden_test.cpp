@@ -49,6 +49,9 @@ TEST(Golden, TwoBookFixturePagesMatchByteForByte) {
                                                      "Finished Writing Table of Contents",
                                                      "Writing Chapters", "Conversion Compelete"}));
     EXPECT_EQ(ui.busy_changes, (std::vector<bool>{true, false}));
+    const std::size_t chapters = kPages.size() - 1;
+    ASSERT_EQ(ui.fractions.size(), chapters);
+    EXPECT_EQ(ui.fractions.back(), std::pair(chapters, chapters));
     for (const auto& page : kPages) {
         const std::string written = read_file(dir.path() / page);
         EXPECT_EQ(written, read_file(kFixture / "expected" / page)) << page;

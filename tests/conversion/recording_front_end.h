@@ -2,11 +2,12 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "conversion/book_facts.h"
 #include "conversion/failure.h"
 #include "conversion/front_end.h"
-#include "conversion/book_facts.h"
 #include "io/encoding.h"
 
 namespace bookloom::testing {
@@ -25,6 +26,9 @@ class RecordingFrontEnd final : public FrontEnd {
         return answer;
     }
     void show_progress(std::string_view text) override { progress.emplace_back(text); }
+    void show_fraction(std::size_t done, std::size_t total) override {
+        fractions.emplace_back(done, total);
+    }
     void clear_outputs() override { outputs.clear(); }
     void add_output(std::string_view page_name) override { outputs.emplace_back(page_name); }
     void set_busy(bool on) override {
@@ -50,6 +54,7 @@ class RecordingFrontEnd final : public FrontEnd {
     BookEncoding encoding;
     int questions = 0;
     std::vector<std::string> progress;
+    std::vector<std::pair<std::size_t, std::size_t>> fractions;
     std::vector<std::string> outputs;
     bool busy = false;
     bool busy_at_failure = false;

@@ -18,8 +18,10 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <vector>
 
 #include "temp_dir.h"
 #include "ui/app_state.h"
@@ -108,6 +110,7 @@ class WindowRunTest : public ::testing::Test {
         EXPECT_TRUE(window_->converting());
         EXPECT_TRUE(child<QPushButton>("CancelCmd")->isVisible());
         EXPECT_TRUE(child<QProgressBar>("ConvertProgress")->isVisible());
+        EXPECT_EQ(child<QProgressBar>("ConvertProgress")->maximum(), 0);  // no measure yet
         EXPECT_FALSE(child<QPushButton>("Command7")->isEnabled());
     }
 
@@ -246,8 +249,18 @@ TEST_F(WindowRunTest, FormatFieldBesideWholeBookTiesItToTheFormat) {
 TEST_F(WindowRunTest, ChaptersFoundLineAndFailureReason) {
     child<QCheckBox>("WholeBookChk")->setChecked(true);
     dialogs_.answers = {"2"};
+    // The bar measures the pages written, once the run knows how many.
+    auto* bar_of_run = child<QProgressBar>("ConvertProgress");
+    std::vector<int> percents;
+    QObject::connect(bar_of_run, &QProgressBar::valueChanged, [&](int value) {
+        if (bar_of_run->maximum() == 100) percents.push_back(value);
+    });
     QTest::mouseClick(child<QPushButton>("Command7"), Qt::LeftButton);
     ASSERT_TRUE(ended());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(percents.empty());
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_EQ(percents.back(), 100);
     QCoreApplication::processEvents();
     auto* line = child<QLabel>("ChaptersFound");
     EXPECT_TRUE(line->text().startsWith("Chapters found: ")) << line->text().toStdString();
