@@ -81,8 +81,8 @@ bool under_running_title(const LineTable& lines, std::size_t i, std::size_t end)
 // What follows a heading: a blank line, or its name or the rest of its title and a blank line.
 bool ends_paragraph(const LineTable& lines, std::size_t i, std::size_t end) {
     if (i + 1 >= end || is_blank_line(lines, i + 1)) return true;
-    if (fits(trimmed(lines[i + 1]), kLongestName) &&
-        (i + 2 >= end || is_blank_line(lines, i + 2))) {
+    if ((i + 2 >= end || is_blank_line(lines, i + 2)) &&
+        fits(trimmed(lines[i + 1]), kLongestName)) {
         return true;
     }
     // A long heading line whose title wraps onto a line or two more.
@@ -912,13 +912,31 @@ HeadingLayout find_headings(const LineTable& lines, const HeadingPatterns& patte
             break;
         }
     }
-    const ContentsEvidence evidence = find_contents_evidence(lines, text_end);
-    HeadingLayout layout =
-        layout_from(lines, with_listed(scan(lines, text_end, patterns, true), evidence), text_end);
-    // A book set without blank lines around its headings still has them.
-    if (layout.chapters.empty()) {
-        layout = layout_from(lines, with_listed(scan(lines, text_end, patterns, false), evidence),
-                             text_end);
+    ContentsEvidence evidence = find_contents_evidence(lines, text_end);
+    const auto layout_with = [&](const ContentsEvidence& listed) {
+        HeadingLayout found = layout_from(
+            lines, with_listed(scan(lines, text_end, patterns, true), listed), text_end);
+        // A book set without blank lines around its headings still has them.
+        if (found.chapters.empty()) {
+            found = layout_from(lines, with_listed(scan(lines, text_end, patterns, false), listed),
+                                text_end);
+        }
+        return found;
+    };
+    HeadingLayout layout = layout_with(evidence);
+    // Where no chapter word decides and no list stands under its heading word, a list known by
+    // its shape alone names the chapters (looked for only here: it reads every line of the
+    // book that stands apart).
+    const bool chapter_words =
+        std::any_of(layout.chapters.begin(), layout.chapters.end(), [](const Candidate& c) {
+            return c.heading.rank == HeadingRank::Keyword && !c.heading.learned;
+        });
+    if (!chapter_words && evidence.first == evidence.end && patterns.empty()) {
+        if (ContentsEvidence shaped = find_contents_by_shape(lines, text_end);
+            !shaped.titles.empty()) {
+            evidence = std::move(shaped);
+            layout = layout_with(evidence);
+        }
     }
     // Without chapter headings (parts at most), and without a contents list naming them,
     // chapters may be headed by their titles alone.

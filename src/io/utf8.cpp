@@ -96,8 +96,13 @@ std::size_t text_width(std::string_view text, std::size_t most) {
     std::size_t width = 0;
     std::size_t i = 0;
     while (i < text.size() && width <= most) {
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
             ++i;
+            ++width;
+        } else if (c >= 0xC2 && c <= 0xDF && i + 1 < text.size() && is_continuation(text[i + 1])) {
+            // Two bytes are never a wide character: accented Latin, Greek, Cyrillic.
+            i += 2;
             ++width;
         } else {
             width += is_wide(next_code_point(text, i)) ? 2 : 1;

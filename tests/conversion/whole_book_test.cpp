@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/contents_list.h"
 #include "conversion/conversion.h"
 #include "conversion/conversion_fixture.h"
 #include "conversion/headings.h"
@@ -635,6 +636,80 @@ TEST(WholeBookLearned, ContentsListsAndLearnedFamilies) {
     ASSERT_EQ(f.run(listed), RunOutcome::Complete);
     EXPECT_EQ(f.headings(), chapters);
     EXPECT_EQ(f.plan.scheme, "chapters: \"ZORBLAT <roman>\" x 4");
+}
+
+TEST(WholeBookContents, AListKnownByItsShape) {
+    // Titles in sentence case, one blank line above each: only a list names them.
+    const Lines titles{"A zöld ajtó", "Egy hosszú éjszaka", "A folyón túl", "Reggel a hídon"};
+    const Lines body = [&] {
+        Lines lines;
+        for (const auto& title : titles) {
+            lines.insert(lines.end(), {"", title, ""});
+            lines.insert(lines.end(), kProse.begin(), kProse.end());
+        }
+        return lines;
+    }();
+    // The list writes them in capitals, one a letter short.
+    const Lines entries{"A ZÖLD AJTÓ", "EGY HOSZÚ ÉJSZAKA", "A FOLYÓN TÚL", "REGGEL A HÍDON"};
+    struct Case {
+        const char* what;
+        Lines before;  // the front matter
+        bool list_at_end;
+    };
+    const Case cases[] = {
+        {"under a heading no record holds", {"A KÖNYV", "", "", "TARTALOMJEGYZÉK", ""}, false},
+        {"with no heading, after the text", {"A KÖNYV", ""}, true},
+    };
+    for (const auto& c : cases) {
+        Lines book = c.before;
+        if (!c.list_at_end) book.insert(book.end(), entries.begin(), entries.end());
+        book.insert(book.end(), body.begin(), body.end());
+        if (c.list_at_end) {
+            book.insert(book.end(), {"", ""});
+            book.insert(book.end(), entries.begin(), entries.end());
+        }
+        WholeBook w;
+        ASSERT_EQ(w.run(book), RunOutcome::Complete) << c.what;
+        EXPECT_EQ(w.headings(), titles) << c.what;
+        EXPECT_EQ(w.plan.scheme, "chapters: titles from the contents list x 4") << c.what;
+    }
+
+    // Stanzas are blocks of short lines too, but their lines do not stand apart elsewhere.
+    Lines verse{"Poems", ""};
+    for (int n = 0; n < 4; ++n) {
+        verse.insert(verse.end(),
+                     {"", "The wind is in the willow tree,", "The rain is on the hill,",
+                      "And all the long grey afternoon", "The house is very still.", "Still.", ""});
+    }
+    WholeBook v;
+    ASSERT_EQ(v.run(verse), RunOutcome::Complete);
+    EXPECT_TRUE(v.headings().empty());
+}
+
+TEST(WholeBookContents, ANumberedEntryNamesANumberedChapter) {
+    // "I. Jendela tua" in the list, "I" over "Jendela tua" in the text: the name below its
+    // number is the chapter's name, not a chapter of its own.
+    const std::pair<const char*, const char*> chapters[] = {
+        {"I", "Jendela tua gelap"}, {"II", "Ke tua sungai"}, {"III", "Mendengar jendela"}};
+    for (const char* heading : {"CONTENTS", "DAFTAR ISI"}) {
+        Lines book{"RUMAH", "", "", heading, ""};
+        for (const auto& [number, name] : chapters)
+            book.push_back(std::string(number) + ". " + name);
+        book.insert(book.end(), {"", "", ""});
+        for (const auto& [number, name] : chapters) {
+            book.insert(book.end(), {"", number, "", name, ""});
+            book.insert(book.end(), kProse.begin(), kProse.end());
+            book.insert(book.end(), kProse.begin(), kProse.end());
+        }
+        const std::string text = crlf_text(book);
+        EXPECT_TRUE(find_contents_evidence(LineTable(text), book.size()).titles.empty()) << heading;
+        WholeBook w("2");
+        ASSERT_EQ(w.run(book), RunOutcome::Complete) << heading;
+        EXPECT_EQ(w.ui.suggested, "2") << heading;
+        EXPECT_EQ(w.headings(), (Lines{"I", "II", "III"})) << heading;
+        ASSERT_EQ(w.plan.pages.size(), 4u) << heading;
+        EXPECT_EQ(w.plan.pages[1].name, "Jendela tua gelap") << heading;
+    }
 }
 
 }  // namespace
