@@ -417,11 +417,13 @@ TEST(WholeBookLearned, FamiliesOfAnyWordRunInSequence) {
     const Lines capitulo{"CAPÍTULO VEINTE", "CAPÍTULO VEINTIUNO", "CAPÍTULO VEINTIDÓS"};
     const Lines stykke{"FØRSTE STYKKE", "ANDET STYKKE", "TREDJE STYKKE"};
     const Lines marked{"Chapter the First", "Chapter the Second*", "Chapter the Last"};
+    const Lines scenes{"Scène 1.I.", "Scène 1.II.", "Scène 2.I.", "Scène 2.II."};
     const Case cases[] = {
         {"an invented word", glorp, glorp},
         {"numbers past twenty in words", capitulo, capitulo},
         {"an ordinal before a word of no record", stykke, stykke},
         {"a mark after a numeral, and the last chapter", marked, marked},
+        {"an act and a scene in one number", scenes, scenes},
         {"a lone word and number is no family",
          {"GLORP 1", "GLORP 2", "GLORP 3", "Room 101"},
          {"GLORP 1", "GLORP 2", "GLORP 3"}},
