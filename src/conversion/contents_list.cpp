@@ -5,6 +5,7 @@
 
 #include "conversion/heading_words.h"
 #include "conversion/headings.h"
+#include "conversion/roman_numerals.h"
 #include "io/text.h"
 #include "io/utf8.h"
 
@@ -55,7 +56,12 @@ bool one_letter_apart(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::string contents_key(std::string_view line) {
-    const std::string folded = fold(decode_line(trim_blanks(line)));
+    const std::string_view trimmed = trim_blanks(line);
+    // Most lines are ASCII: folded as they are read, without the copies.
+    const bool ascii = std::all_of(trimmed.begin(), trimmed.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const std::string decoded = ascii ? std::string() : fold(decode_line(trimmed));
+    const std::string_view folded = ascii ? trimmed : std::string_view(decoded);
     // Words of letters and digits only, one blank apart; marks, quotes, dashes and leaders drop
     // out. Built in one pass: a contents list may have thousands of entries.
     std::string key;
@@ -64,17 +70,30 @@ std::string contents_key(std::string_view line) {
     std::size_t last_start = 0;                 // where the last word starts
     std::size_t words = 0;
     bool in_word = false;
+    const auto open_word = [&] {
+        if (in_word) return;
+        if (!key.empty()) key += ' ';
+        if (words == 1) first_end = key.size() - 1;
+        last_start = key.size();
+        ++words;
+        in_word = true;
+    };
     std::size_t i = 0;
     while (i < folded.size()) {
+        if (ascii) {
+            char c = folded[i++];
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+                open_word();
+                key += c;
+            } else if (c != '\'') {
+                in_word = false;
+            }
+            continue;
+        }
         const char32_t c = next_code_point(folded, i);
         if (is_letter(c) || (c >= U'0' && c <= U'9')) {
-            if (!in_word) {
-                if (!key.empty()) key += ' ';
-                if (words == 1) first_end = key.size() - 1;
-                last_start = key.size();
-                ++words;
-                in_word = true;
-            }
+            open_word();
             append_utf8(key, c);
         } else if (c != U'\'' && c != U'\u2019') {  // "Mowgli's" and "MOWGLI’S" meet
             in_word = false;
@@ -93,8 +112,137 @@ std::string contents_key(std::string_view line) {
     return key;
 }
 
+namespace {
+
+struct Entry {
+    std::string key;
+    bool numbered = false;  // a heading of its own kind ("Canto I.")
+    int number = 0;
+};
+
+// The number an entry opens with and closes with a stop, a colon or a bracket ("IV. Name",
+// "12) Name"); 0 for none.
+int leading_number(std::string_view t) {
+    const std::size_t end = t.find_first_of(" \t");
+    if (end == std::string_view::npos || end < 2) return 0;
+    std::string_view token = t.substr(0, end);
+    const char stop = token.back();
+    if (stop != '.' && stop != ':' && stop != ')') return 0;
+    token.remove_suffix(1);
+    if (token.size() <= 3 &&
+        std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        int value = 0;
+        for (const char c : token) value = value * 10 + (c - '0');
+        return value;
+    }
+    return roman_value(token);
+}
+
+Entry entry_of(std::string_view t) {
+    const auto as_heading = classify_heading(t);
+    Entry entry{contents_key(t), false, 0};
+    if (as_heading && as_heading->rank != HeadingRank::Unit) {
+        entry.numbered = true;
+        entry.number = as_heading->number;
+    } else if (const int number = leading_number(t); number > 0) {
+        // A numbered entry names a numbered chapter, its title the chapter's name ("I. Jendela
+        // tua" over "I" and "Jendela tua" in the text), never a chapter of its own.
+        entry.numbered = true;
+        entry.number = number;
+    }
+    return entry;
+}
+
+// A line a listed title may stand on elsewhere: a paragraph's first line, or its last below a
+// short line (a number or a running title over the title), never the end of a paragraph of
+// prose ("... digué matí.").
+bool stands_apart(const LineTable& lines, std::size_t k) {
+    constexpr std::size_t kLongestLineAbove = 60;
+    if (k == 0 || blank(lines, k - 1)) return true;
+    if (!blank(lines, k + 1)) return false;
+    const std::string_view above = trim_blanks(lines[k - 1]);
+    return above.size() <= kLongestLineAbove ||
+           text_width(above, kLongestLineAbove) <= kLongestLineAbove;
+}
+
+// The entries' titles found again standing apart outside [first, end), in book order.
+ContentsEvidence match_entries(const LineTable& lines, std::size_t text_end, std::size_t first,
+                               std::size_t end, const std::vector<Entry>& entries);
+
+// Fewest entries a list known by its shape alone has, and the longest such entry in columns.
+constexpr std::size_t kFewestShapedEntries = 3;
+constexpr std::size_t kLongestShapedEntry = 60;
+
+}  // namespace
+
+ContentsEvidence find_contents_by_shape(const LineTable& lines, std::size_t text_end) {
+    // The blocks of short lines, as [first, end) runs.
+    std::vector<std::pair<std::size_t, std::size_t>> blocks;
+    for (std::size_t i = 0; i < text_end; ++i) {
+        if (blank(lines, i) || (i > 0 && !blank(lines, i - 1))) continue;
+        std::size_t e = i;
+        while (e < text_end && !blank(lines, e)) {
+            const std::string_view t = trim_blanks(lines[e]);
+            if (t.size() > kLongestShapedEntry &&
+                text_width(t, kLongestShapedEntry) > kLongestShapedEntry) {
+                break;
+            }
+            ++e;
+        }
+        if (e - i >= kFewestShapedEntries && blank(lines, e)) blocks.emplace_back(i, e);
+        i = e;
+    }
+    if (blocks.empty()) return {};
+    // The keys of every line standing apart outside the blocks, once.
+    std::unordered_map<std::string, std::size_t> apart;  // key -> how many lines
+    {
+        std::size_t b = 0;
+        for (std::size_t k = 0; k < text_end; ++k) {
+            while (b < blocks.size() && blocks[b].second <= k) ++b;
+            if (b < blocks.size() && k >= blocks[b].first) continue;
+            const std::string_view t = trim_blanks(lines[k]);
+            if (t.empty() || t.size() > kLongestEntry || !stands_apart(lines, k)) continue;
+            ++apart[contents_key(t)];
+        }
+    }
+    // Most entries come again; a stanza or an address does not.
+    const auto most_found = [](std::size_t found, std::size_t entries) {
+        return found >= kFewestShapedEntries && 2 * found >= entries;
+    };
+    for (const auto& [first, end] : blocks) {
+        // By the keys alone first: a block of verse costs no more than its keys.
+        std::size_t keys = 0;
+        std::size_t found = 0;
+        for (std::size_t i = first; i < end; ++i) {
+            const std::string key = contents_key(lines[i]);
+            if (key.empty()) continue;
+            ++keys;
+            if (apart.contains(key)) ++found;
+        }
+        if (!most_found(found, keys)) continue;
+        // Numbered entries name numbered chapters, not titles.
+        std::vector<Entry> entries;
+        found = 0;
+        for (std::size_t i = first; i < end; ++i) {
+            Entry entry = entry_of(trim_blanks(lines[i]));
+            if (entry.key.empty()) continue;
+            if (!entry.numbered && apart.contains(entry.key)) ++found;
+            entries.push_back(std::move(entry));
+        }
+        if (!most_found(found, entries.size())) continue;
+        // A short line right above, apart, is the list's heading in a language of no record.
+        std::size_t heading = first;
+        if (first >= 2 && !blank(lines, first - 2) && (first == 2 || blank(lines, first - 3)) &&
+            text_width(trim_blanks(lines[first - 2]), kLongestShapedEntry) <= kLongestShapedEntry) {
+            heading = first - 2;
+        }
+        ContentsEvidence evidence = match_entries(lines, text_end, heading, end, entries);
+        if (evidence.titles.size() >= kFewestShapedEntries) return evidence;
+    }
+    return {};
+}
+
 ContentsEvidence find_contents_evidence(const LineTable& lines, std::size_t text_end) {
-    ContentsEvidence evidence;
     std::size_t heading = text_end;
     for (std::size_t i = 0; i < text_end; ++i) {
         const std::string_view t = trim_blanks(lines[i]);
@@ -106,13 +254,8 @@ ContentsEvidence find_contents_evidence(const LineTable& lines, std::size_t text
             break;
         }
     }
-    if (heading == text_end) return evidence;
+    if (heading == text_end) return {};
 
-    struct Entry {
-        std::string key;
-        bool numbered = false;  // a heading of its own kind ("Canto I.")
-        int number = 0;
-    };
     // The list's lines: up to a few blank lines once it has begun, or a line of text.
     std::vector<std::size_t> list_lines;
     std::size_t blanks = 0;
@@ -137,15 +280,17 @@ ContentsEvidence find_contents_evidence(const LineTable& lines, std::size_t text
     for (std::size_t k = 0; k < list_lines.size(); ++k) {
         const std::size_t i = list_lines[k];
         if (wrapped_entries && k > 0 && list_lines[k - 1] + 1 == i) continue;
-        const std::string_view t = trim_blanks(lines[i]);
-        const auto as_heading = classify_heading(t);
-        Entry entry{contents_key(t), false, 0};
-        if (as_heading && as_heading->rank != HeadingRank::Unit) {
-            entry.numbered = true;
-            entry.number = as_heading->number;
-        }
+        Entry entry = entry_of(trim_blanks(lines[i]));
         if (!entry.key.empty()) entries.push_back(std::move(entry));
     }
+    return match_entries(lines, text_end, heading, end, entries);
+}
+
+namespace {
+
+ContentsEvidence match_entries(const LineTable& lines, std::size_t text_end, std::size_t heading,
+                               std::size_t end, const std::vector<Entry>& entries) {
+    ContentsEvidence evidence;
     evidence.first = heading;
     evidence.end = end;
     if (entries.empty()) return evidence;
@@ -164,7 +309,7 @@ ContentsEvidence find_contents_evidence(const LineTable& lines, std::size_t text
         if (k >= heading && k < end) continue;
         const std::string_view t = trim_blanks(lines[k]);
         if (t.empty() || t.size() > 2 * longest + 16) continue;
-        if (!(k == 0 || blank(lines, k - 1)) && !blank(lines, k + 1)) continue;
+        if (!stands_apart(lines, k)) continue;
         const auto found = wanted.find(contents_key(t));
         if (found != wanted.end()) places.emplace_back(found->second, k);
     }
@@ -194,7 +339,7 @@ ContentsEvidence find_contents_evidence(const LineTable& lines, std::size_t text
                 if (k >= heading && k < end) continue;
                 const std::string_view t = trim_blanks(lines[k]);
                 if (t.empty() || t.size() > 2 * longest + 16) continue;
-                if (!(k == 0 || blank(lines, k - 1)) && !blank(lines, k + 1)) continue;
+                if (!stands_apart(lines, k)) continue;
                 if (one_letter_apart(contents_key(t), entries[e].key)) line = k;
             }
             if (line == 0) continue;
@@ -228,5 +373,7 @@ ContentsEvidence find_contents_evidence(const LineTable& lines, std::size_t text
     }
     return evidence;
 }
+
+}  // namespace
 
 }  // namespace bookloom

@@ -25,6 +25,12 @@ struct ContentsEvidence {
 // entries' titles elsewhere before `text_end`. Linear in the book's size.
 [[nodiscard]] ContentsEvidence find_contents_evidence(const LineTable& lines, std::size_t text_end);
 
+// A list without a heading word (or under one no record holds, "TARTALOMJEGYZÉK"), known by
+// its shape: a block of short lines, each an entry, most of whose titles stand apart again
+// elsewhere in the book, before or after it. The first such block is the list; none is found
+// when no block has three entries found again. Linear in the book's size.
+[[nodiscard]] ContentsEvidence find_contents_by_shape(const LineTable& lines, std::size_t text_end);
+
 // An entry or a line as the two are compared: folded letters and digits only, without a leading
 // number ("1. --", "XII.") or a trailing page number, words one blank apart.
 [[nodiscard]] std::string contents_key(std::string_view line);

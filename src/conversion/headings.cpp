@@ -507,6 +507,22 @@ std::optional<FoundNumber> number_at(std::string_view text) {
         key = fold(token);
     }
     FoundNumber found{any_number(token), rest, stopped, 0};
+    // An act and a scene in one number ("Scène 1.I."): the scene within its act, counted in
+    // thousands per act so that each act's scenes run on and no two scenes are alike.
+    if (found.value == 0) {
+        if (const auto dot = token.find('.'); dot != std::string_view::npos && dot > 0) {
+            const std::string_view act = token.substr(0, dot);
+            const std::string_view scene = token.substr(dot + 1);
+            const auto numeral = [](std::string_view w) {
+                const bool digits =
+                    !w.empty() && w.size() <= 3 && std::all_of(w.begin(), w.end(), is_digit);
+                return digits ? any_number(w) : roman_number(w);
+            };
+            if (const int a = numeral(act), n = numeral(scene); a > 0 && n > 0) {
+                found.value = a * 1000 + n;
+            }
+        }
+    }
     if (found.value > 0 && !is_digit(token.front())) {
         if (const auto word = number_word(key)) found.other = word->other;
     }

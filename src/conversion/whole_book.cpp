@@ -30,6 +30,13 @@ constexpr std::size_t kNameSearch = 6;
 
 std::string_view trimmed(std::string_view line) { return trim_blanks(line); }
 
+// Line lengths are counted as printed, in columns: a Cyrillic or Greek line is as long as the
+// same line in Latin letters, a Chinese character as wide as two. No line is wider than its
+// bytes.
+bool fits(std::string_view t, std::size_t most) {
+    return t.size() <= most || text_width(t, most) <= most;
+}
+
 using Candidate = HeadingLayout::Found;
 
 bool is_blank_line(const LineTable& lines, std::size_t i) {
@@ -48,21 +55,21 @@ bool stands_alone(const LineTable& lines, std::size_t i, std::size_t end) {
 // Below a running title: one short line of its own right above ("Inferno" over "Canto I").
 bool under_running_title(const LineTable& lines, std::size_t i, std::size_t end) {
     if (i < 2 || is_blank_line(lines, i - 1) || !is_blank_line(lines, i - 2)) return false;
-    return trimmed(lines[i - 1]).size() <= kLongestName && ends_paragraph(lines, i, end);
+    return fits(trimmed(lines[i - 1]), kLongestName) && ends_paragraph(lines, i, end);
 }
 
 // What follows a heading: a blank line, or its name or the rest of its title and a blank line.
 bool ends_paragraph(const LineTable& lines, std::size_t i, std::size_t end) {
     if (i + 1 >= end || is_blank_line(lines, i + 1)) return true;
-    if (trimmed(lines[i + 1]).size() <= kLongestName &&
-        (i + 2 >= end || is_blank_line(lines, i + 2))) {
+    if ((i + 2 >= end || is_blank_line(lines, i + 2)) &&
+        fits(trimmed(lines[i + 1]), kLongestName)) {
         return true;
     }
     // A long heading line whose title wraps onto a line or two more.
-    if (trimmed(lines[i]).size() < kWrappedHeading) return false;
+    if (fits(trimmed(lines[i]), kWrappedHeading - 1)) return false;
     for (std::size_t k = i + 1; k < i + kNameLines && k < end; ++k) {
         if (is_blank_line(lines, k)) return true;
-        if (trimmed(lines[k]).size() > kLongestNameLine) return false;
+        if (!fits(trimmed(lines[k]), kLongestNameLine)) return false;
     }
     return i + kNameLines >= end || is_blank_line(lines, i + kNameLines);
 }
@@ -209,20 +216,32 @@ std::size_t contents_list_length(const LineTable& lines, const std::vector<Candi
     return length;
 }
 
+// "I. Luku", "1. FEJEZET. Name": numbered titles whose title opens with the same word in at
+// least this many lines name a family by that word, and the chapter's name is the rest or the
+// lines below.
+constexpr std::size_t kFamilyMembers = 3;
+
 // The titles a contents list names, among the headings found; a line already found keeps its
 // own heading, and becomes a part where the list puts it over a new run of chapters.
 std::vector<Candidate> with_listed(std::vector<Candidate> found, const ContentsEvidence& evidence) {
     if (evidence.titles.empty()) return found;
     std::unordered_map<std::size_t, std::size_t> at;
-    for (std::size_t k = 0; k < found.size(); ++k) at.emplace(found[k].line, k);
+    std::unordered_map<std::string, std::size_t> learned;
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        at.emplace(found[k].line, k);
+        if (found[k].heading.learned) ++learned[found[k].heading.family];
+    }
+    const auto few = [&](const Heading& h) { return learned[h.family] < kFamilyMembers; };
     int position = 0;
     for (const auto& title : evidence.titles) {
         ++position;
         const auto known = at.find(title.line);
         if (known != at.end()) {
-            // A family learned from one line ("Where I Lived") is the list's title.
+            // A family learned from a line or two ("Where I Lived") is the list's title; one
+            // of many ("ZORBLAT VII. Name") stays in its family, which may have members the
+            // list names otherwise (a title it shortens).
             Heading& h = found[known->second].heading;
-            if (h.learned)
+            if (h.learned && few(h))
                 h = Heading{title.part ? HeadingRank::Part : HeadingRank::Listed, "", position,
                             true};
             continue;
@@ -380,10 +399,6 @@ void nest_volumes(HeadingLayout& layout) {
     layout.parts = std::move(lowers);
 }
 
-// "I. Luku", "1. FEJEZET. Name": numbered titles whose title opens with the same word in at
-// least this many lines name a family by that word, and the chapter's name is the rest or the
-// lines below.
-constexpr std::size_t kFamilyMembers = 3;
 // Parts may be two ("I. OSA", "II. OSA").
 constexpr std::size_t kNumberedFamily = 2;
 
@@ -482,14 +497,18 @@ void keep_learned_families(const LineTable& lines, std::vector<Candidate>& found
     std::sort(found.begin(), found.end(),
               [](const Candidate& a, const Candidate& b) { return a.line < b.line; });
     std::unordered_map<std::string_view, std::size_t> sizes;
+    // The titles a contents list names are a family too (of family ""): parts may group them.
+    const auto groupable = [](const Heading& h) {
+        return h.rank == HeadingRank::Keyword || h.rank == HeadingRank::Listed;
+    };
     for (const auto& c : found) {
-        if (c.heading.rank == HeadingRank::Keyword) ++sizes[c.heading.family];
+        if (groupable(c.heading)) ++sizes[c.heading.family];
     }
     // One pass: a family groups another when each of its members is followed by a member of
     // the same larger family.
     struct Grouping {
         bool groups = true;
-        std::string_view below;
+        std::optional<std::string_view> below;  // the family below it, once seen
         std::size_t longest = 1;
         std::size_t run = 0;
         int last = 0;
@@ -510,8 +529,8 @@ void keep_learned_families(const LineTable& lines, std::vector<Candidate>& found
             continue;
         }
         const Heading& next = found[k + 1].heading;
-        if (next.rank != HeadingRank::Keyword || next.family == h.family ||
-            sizes[next.family] <= size || (!g.below.empty() && g.below != next.family)) {
+        if (!groupable(next) || next.family == h.family || sizes[next.family] <= size ||
+            (g.below && *g.below != next.family)) {
             g.groups = false;
         }
         g.below = next.family;
@@ -677,7 +696,7 @@ bool opens_with_note_mark(std::string_view t) {
 // no record one or two words in capitals over a numbered list.
 bool heads_end_matter(const LineTable& lines, std::size_t i, std::size_t end) {
     const std::string_view t = trimmed(lines[i]);
-    if (t.empty() || t.size() > 40 || !stands_alone(lines, i, end)) return false;
+    if (t.empty() || !fits(t, 40) || !stands_alone(lines, i, end)) return false;
     const std::string text = decode_line(t);
     if (is_end_matter(fold(text))) return true;
     std::size_t words = 1;
@@ -786,7 +805,7 @@ std::vector<Candidate> title_lines(const LineTable& lines, std::size_t end,
     std::map<std::size_t, std::size_t> kinds;
     for (std::size_t i = 1; i < end; ++i) {
         const std::string_view t = trimmed(lines[i]);
-        if (t.empty() || t.size() > kLongestName || !is_blank_line(lines, i + 1)) continue;
+        if (t.empty() || !fits(t, kLongestName) || !is_blank_line(lines, i + 1)) continue;
         std::size_t before = 0;
         while (before < i && before < kMostBlanks && is_blank_line(lines, i - before - 1)) ++before;
         std::size_t after = 0;
@@ -800,7 +819,7 @@ std::vector<Candidate> title_lines(const LineTable& lines, std::size_t end,
         // record), not a chapter.
         std::size_t list = i + after + 1;
         while (list < end && !is_blank_line(lines, list) &&
-               trimmed(lines[list]).size() <= kLongestName) {
+               fits(trimmed(lines[list]), kLongestName)) {
             ++list;
         }
         if (list - (i + after + 1) >= kFamilyMembers) continue;
@@ -874,13 +893,31 @@ BookLines split_book(FileBytes bytes, std::string_view encoding) {
 
 HeadingLayout find_headings(const LineTable& lines, const HeadingPatterns& patterns) {
     const std::size_t text_end = find_text_end(lines);
-    const ContentsEvidence evidence = find_contents_evidence(lines, text_end);
-    HeadingLayout layout =
-        layout_from(lines, with_listed(scan(lines, text_end, patterns, true), evidence), text_end);
-    // A book set without blank lines around its headings still has them.
-    if (layout.chapters.empty()) {
-        layout = layout_from(lines, with_listed(scan(lines, text_end, patterns, false), evidence),
-                             text_end);
+    ContentsEvidence evidence = find_contents_evidence(lines, text_end);
+    const auto layout_with = [&](const ContentsEvidence& listed) {
+        HeadingLayout found = layout_from(
+            lines, with_listed(scan(lines, text_end, patterns, true), listed), text_end);
+        // A book set without blank lines around its headings still has them.
+        if (found.chapters.empty()) {
+            found = layout_from(lines, with_listed(scan(lines, text_end, patterns, false), listed),
+                                text_end);
+        }
+        return found;
+    };
+    HeadingLayout layout = layout_with(evidence);
+    // Where no chapter word decides and no list stands under its heading word, a list known by
+    // its shape alone names the chapters (looked for only here: it reads every line of the
+    // book that stands apart).
+    const bool chapter_words =
+        std::any_of(layout.chapters.begin(), layout.chapters.end(), [](const Candidate& c) {
+            return c.heading.rank == HeadingRank::Keyword && !c.heading.learned;
+        });
+    if (!chapter_words && evidence.first == evidence.end && patterns.empty()) {
+        if (ContentsEvidence shaped = find_contents_by_shape(lines, text_end);
+            !shaped.titles.empty()) {
+            evidence = std::move(shaped);
+            layout = layout_with(evidence);
+        }
     }
     // Without chapter headings (parts at most), and without a contents list naming them,
     // chapters may be headed by their titles alone.
@@ -938,7 +975,7 @@ std::int64_t suggest_answer(const LineTable& lines, const HeadingLayout& layout)
                 std::size_t k = j;
                 bool short_lines = true;
                 while (k < end && k < j + kNameLines && !is_blank_line(lines, k)) {
-                    short_lines = short_lines && trimmed(lines[k]).size() <= kLongestNameLine;
+                    short_lines = short_lines && fits(trimmed(lines[k]), kLongestNameLine);
                     ++k;
                 }
                 const std::string_view last = trimmed(lines[k - 1]);
@@ -949,6 +986,14 @@ std::int64_t suggest_answer(const LineTable& lines, const HeadingLayout& layout)
                     std::size_t count = 0;
                     for (std::size_t c = 0; c + 1 < t.size(); ++c) {
                         if ((t[c] == '.' || t[c] == '!' || t[c] == '?') && t[c + 1] == ' ') ++count;
+                    }
+                    // Chinese and Japanese close sentences with full stops of their own, and
+                    // no blank follows them.
+                    for (const std::string_view stop : {"\u3002", "\uFF01", "\uFF1F"}) {
+                        for (auto at = t.find(stop); at != std::string_view::npos;
+                             at = t.find(stop, at + stop.size())) {
+                            ++count;
+                        }
                     }
                     const bool closed =
                         !t.empty() && (t.back() == '.' || t.back() == '!' || t.back() == '?');
@@ -963,8 +1008,7 @@ std::int64_t suggest_answer(const LineTable& lines, const HeadingLayout& layout)
                 while (text < end && is_blank_line(lines, text)) ++text;
                 const bool close = j <= found.line + 2 && text < end;
                 if (alone &&
-                    (one_line ? name.size() <= kLongestName
-                              : short_lines && close && sentences < 2) &&
+                    (one_line ? fits(name, kLongestName) : short_lines && close && sentences < 2) &&
                     !last.ends_with(',') && !last.ends_with(';') && !classify_heading(name)) {
                     vote = static_cast<std::int64_t>(j - found.line);
                 }

@@ -81,6 +81,36 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
+bool is_wide(char32_t c) {
+    // East Asian wide and full-width characters (Unicode's East_Asian_Width W and F), by the
+    // ranges terminals use: Hangul Jamo, CJK and its punctuation, kana, Hangul syllables, CJK
+    // compatibility, full-width forms and the supplementary ideographs.
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
+           (c >= 0x3041 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+           (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) ||
+           (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+std::size_t text_width(std::string_view text, std::size_t most) {
+    std::size_t width = 0;
+    std::size_t i = 0;
+    while (i < text.size() && width <= most) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            ++width;
+        } else if (c >= 0xC2 && c <= 0xDF && i + 1 < text.size() && is_continuation(text[i + 1])) {
+            // Two bytes are never a wide character: accented Latin, Greek, Cyrillic.
+            i += 2;
+            ++width;
+        } else {
+            width += is_wide(next_code_point(text, i)) ? 2 : 1;
+        }
+    }
+    return width;
+}
+
 std::string decode_line(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

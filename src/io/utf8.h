@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,15 @@ inline std::size_t utf8_sequence_length(const unsigned char* p, std::size_t left
     if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
     return extra + 1;
 }
+
+// True for a character printed twice as wide as a Latin letter (CJK, kana, Hangul, full-width
+// forms).
+[[nodiscard]] bool is_wide(char32_t c);
+
+// How wide the text is printed, in columns: one per character as next_code_point reads them (an
+// 8-bit line byte by byte), two for a wide one; counted up to `most` + 1 at most. A line's
+// length as a reader sees it, in any script.
+[[nodiscard]] std::size_t text_width(std::string_view text, std::size_t most = SIZE_MAX);
 
 // The text as UTF-8: a valid UTF-8 line as it is, any other line read as windows-1252.
 [[nodiscard]] std::string decode_line(std::string_view bytes);

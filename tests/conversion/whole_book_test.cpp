@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/contents_list.h"
 #include "conversion/conversion.h"
 #include "conversion/conversion_fixture.h"
 #include "conversion/headings.h"
@@ -416,11 +417,13 @@ TEST(WholeBookLearned, FamiliesOfAnyWordRunInSequence) {
     const Lines capitulo{"CAPÍTULO VEINTE", "CAPÍTULO VEINTIUNO", "CAPÍTULO VEINTIDÓS"};
     const Lines stykke{"FØRSTE STYKKE", "ANDET STYKKE", "TREDJE STYKKE"};
     const Lines marked{"Chapter the First", "Chapter the Second*", "Chapter the Last"};
+    const Lines scenes{"Scène 1.I.", "Scène 1.II.", "Scène 2.I.", "Scène 2.II."};
     const Case cases[] = {
         {"an invented word", glorp, glorp},
         {"numbers past twenty in words", capitulo, capitulo},
         {"an ordinal before a word of no record", stykke, stykke},
         {"a mark after a numeral, and the last chapter", marked, marked},
+        {"an act and a scene in one number", scenes, scenes},
         {"a lone word and number is no family",
          {"GLORP 1", "GLORP 2", "GLORP 3", "Room 101"},
          {"GLORP 1", "GLORP 2", "GLORP 3"}},
@@ -517,21 +520,38 @@ TEST(WholeBookLearned, NotesFollowedByAPartStayInsideTheBook) {
     EXPECT_EQ(next, lines.size());
 }
 
+// Printed prose: long lines, the last of a paragraph short.
+const Lines kProse{"The lamp was lit at six, as it had been every evening for years now,",
+                   "and the keeper climbed down again to the kitchen where the kettle was",
+                   "already singing on the stove and the cat slept on the chair by the fire.",
+                   "",
+                   "Nobody came that night. The road stayed empty until the morning, when",
+                   "the carrier's cart came round the bend with the post and a sack of meal",
+                   "and the news from the town, which was mostly about the weather again,",
+                   "the price of coal, and a wedding that everybody had expected for a year.",
+                   "",
+                   "She wrote it all down in the log before she slept.",
+                   ""};
+
+// A book of chapters headed by titles alone, each over two paragraphs of prose; `parts[k]`
+// (where given) over the titles from `titles[parts_every * k]` on.
+Lines titles_book(const Lines& titles, const Lines& parts = {}, std::size_t parts_every = 2) {
+    Lines lines{"", "", "THE BOOK OF TITLES", "", "by Someone", "", "", ""};
+    for (std::size_t k = 0; k < titles.size(); ++k) {
+        if (k % parts_every == 0 && k / parts_every < parts.size()) {
+            lines.insert(lines.end(), {"", "", "", parts[k / parts_every], "", ""});
+        }
+        lines.insert(lines.end(), {"", "", "", titles[k], ""});
+        lines.insert(lines.end(), kProse.begin(), kProse.end());
+        lines.insert(lines.end(), kProse.begin(), kProse.end());
+    }
+    return lines;
+}
+
 TEST(WholeBookLearned, TitlesAloneWithoutAContentsList) {
     Lines lines{"", "", "THE BOOK OF TITLES", "", "by Someone", "", "", ""};
     const Lines titles{"THE GREEN DOOR", "A LONG NIGHT", "OVER THE RIVER", "MORNING"};
-    // Printed prose: long lines, the last of a paragraph short.
-    const Lines prose{"The lamp was lit at six, as it had been every evening for years now,",
-                      "and the keeper climbed down again to the kitchen where the kettle was",
-                      "already singing on the stove and the cat slept on the chair by the fire.",
-                      "",
-                      "Nobody came that night. The road stayed empty until the morning, when",
-                      "the carrier's cart came round the bend with the post and a sack of meal",
-                      "and the news from the town, which was mostly about the weather again,",
-                      "the price of coal, and a wedding that everybody had expected for a year.",
-                      "",
-                      "She wrote it all down in the log before she slept.",
-                      ""};
+    const Lines& prose = kProse;
     for (const auto& title : titles) {
         lines.insert(lines.end(), {"", "", "", title, ""});
         lines.insert(lines.end(), prose.begin(), prose.end());
@@ -565,6 +585,152 @@ TEST(WholeBookLearned, TitlesAloneWithoutAContentsList) {
     WholeBook c;
     ASSERT_EQ(c.run(listed), RunOutcome::Complete);
     EXPECT_EQ(c.headings(), titles);
+}
+
+TEST(WholeBookLearned, LinesAreMeasuredAsPrintedInAnyScript) {
+    // Titles of 40 to 50 letters: as long in Cyrillic as in Latin letters, though twice the
+    // bytes; a book in either is split alike.
+    const Lines latin{"STARYJ DOM U BOLSHOJ DOROGI NAD TIHOJ REKOJ",
+                      "DOLGAJA NOCH V ZIMNEM LESU ZA REKOJ", "NA TOM BEREGU SHIROKOJ REKI VESNOJ",
+                      "UTRO POSLE DOLGOJ I TYOMNOJ NOCHI"};
+    const Lines cyrillic{"СТАРЫЙ ДОМ У БОЛЬШОЙ ДОРОГИ НАД ТИХОЙ РЕКОЙ",
+                         "ДОЛГАЯ НОЧЬ В ЗИМНЕМ ЛЕСУ ЗА РЕКОЙ", "НА ТОМ БЕРЕГУ ШИРОКОЙ РЕКИ ВЕСНОЙ",
+                         "УТРО ПОСЛЕ ДОЛГОЙ И ТЁМНОЙ НОЧИ"};
+    for (const Lines* titles : {&latin, &cyrillic}) {
+        WholeBook w;
+        ASSERT_EQ(w.run(titles_book(*titles)), RunOutcome::Complete);
+        EXPECT_EQ(w.headings(), *titles);
+    }
+
+    // A Chinese or Japanese character is as wide as two Latin letters: a paragraph of prose
+    // below a frame heading, short in characters, is text, not the chapter's name.
+    Lines japanese{"物語", ""};
+    for (const char* heading : {"第一章", "第二章", "第三章"}) {
+        japanese.insert(japanese.end(),
+                        {heading, "", "入った上家老人川入った。戸家緑の戸暗い入った見た老人。",
+                         "夜道聞いた彼見た戸緑の小さな川暗い窓。行った下戸窓そして夜窓。",
+                         "道彼女彼見た道暗い。", ""});
+        japanese.insert(japanese.end(), kChapterText.begin(), kChapterText.end());
+    }
+    const std::string text = crlf_text(japanese);
+    const LineTable table(text);
+    const auto layout = find_headings(table, HeadingPatterns{});
+    EXPECT_EQ(layout.chapters.size(), 3u);
+    EXPECT_EQ(suggest_answer(table, layout), 0);
+}
+
+TEST(WholeBookLearned, ContentsListsAndLearnedFamilies) {
+    // Parts of a word in no record over titles a contents list at the end names.
+    const Lines titles{"THE GREEN DOOR", "A LONG NIGHT", "OVER THE RIVER",
+                       "MORNING",        "THE CARRIER",  "A WEDDING"};
+    const Lines parts{"FÖRSTA DELEN", "ANDRA DELEN", "TREDJE DELEN"};
+    Lines parted = titles_book(titles, parts);
+    parted.insert(parted.end(), {"", "", "", "INNEHÅLL", ""});
+    parted.insert(parted.end(), titles.begin(), titles.end());
+    WholeBook p;
+    ASSERT_EQ(p.run(parted), RunOutcome::Complete);
+    EXPECT_EQ(p.headings(), titles);
+    EXPECT_EQ(top_level_titles(p.plan), parts);
+
+    // A family of many members stays one though the list names them all; the list shortens
+    // one title that wraps in the text.
+    const Lines chapters{"ZORBLAT I. The Green Door", "ZORBLAT II. A Long Night",
+                         "ZORBLAT III. Over the River, Past the Mill and the Old Bridge,",
+                         "ZORBLAT IV. Morning"};
+    Lines listed{"A Book",
+                 "",
+                 "CONTENTS",
+                 "",
+                 "ZORBLAT I. The Green Door",
+                 "ZORBLAT II. A Long Night",
+                 "ZORBLAT III. Over the River",
+                 "ZORBLAT IV. Morning",
+                 "",
+                 "",
+                 ""};
+    for (const auto& chapter : chapters) {
+        listed.insert(listed.end(), {chapter, ""});
+        if (chapter.ends_with(',')) listed.insert(listed.end() - 1, "and Home");
+        listed.insert(listed.end(), kChapterText.begin(), kChapterText.end());
+    }
+    WholeBook f;
+    ASSERT_EQ(f.run(listed), RunOutcome::Complete);
+    EXPECT_EQ(f.headings(), chapters);
+    EXPECT_EQ(f.plan.scheme, "chapters: \"ZORBLAT <roman>\" x 4");
+}
+
+TEST(WholeBookContents, AListKnownByItsShape) {
+    // Titles in sentence case, one blank line above each: only a list names them.
+    const Lines titles{"A zöld ajtó", "Egy hosszú éjszaka", "A folyón túl", "Reggel a hídon"};
+    const Lines body = [&] {
+        Lines lines;
+        for (const auto& title : titles) {
+            lines.insert(lines.end(), {"", title, ""});
+            lines.insert(lines.end(), kProse.begin(), kProse.end());
+        }
+        return lines;
+    }();
+    // The list writes them in capitals, one a letter short.
+    const Lines entries{"A ZÖLD AJTÓ", "EGY HOSZÚ ÉJSZAKA", "A FOLYÓN TÚL", "REGGEL A HÍDON"};
+    struct Case {
+        const char* what;
+        Lines before;  // the front matter
+        bool list_at_end;
+    };
+    const Case cases[] = {
+        {"under a heading no record holds", {"A KÖNYV", "", "", "TARTALOMJEGYZÉK", ""}, false},
+        {"with no heading, after the text", {"A KÖNYV", ""}, true},
+    };
+    for (const auto& c : cases) {
+        Lines book = c.before;
+        if (!c.list_at_end) book.insert(book.end(), entries.begin(), entries.end());
+        book.insert(book.end(), body.begin(), body.end());
+        if (c.list_at_end) {
+            book.insert(book.end(), {"", ""});
+            book.insert(book.end(), entries.begin(), entries.end());
+        }
+        WholeBook w;
+        ASSERT_EQ(w.run(book), RunOutcome::Complete) << c.what;
+        EXPECT_EQ(w.headings(), titles) << c.what;
+        EXPECT_EQ(w.plan.scheme, "chapters: titles from the contents list x 4") << c.what;
+    }
+
+    // Stanzas are blocks of short lines too, but their lines do not stand apart elsewhere.
+    Lines verse{"Poems", ""};
+    for (int n = 0; n < 4; ++n) {
+        verse.insert(verse.end(),
+                     {"", "The wind is in the willow tree,", "The rain is on the hill,",
+                      "And all the long grey afternoon", "The house is very still.", "Still.", ""});
+    }
+    WholeBook v;
+    ASSERT_EQ(v.run(verse), RunOutcome::Complete);
+    EXPECT_TRUE(v.headings().empty());
+}
+
+TEST(WholeBookContents, ANumberedEntryNamesANumberedChapter) {
+    // "I. Jendela tua" in the list, "I" over "Jendela tua" in the text: the name below its
+    // number is the chapter's name, not a chapter of its own.
+    const std::pair<const char*, const char*> chapters[] = {
+        {"I", "Jendela tua gelap"}, {"II", "Ke tua sungai"}, {"III", "Mendengar jendela"}};
+    for (const char* heading : {"CONTENTS", "DAFTAR ISI"}) {
+        Lines book{"RUMAH", "", "", heading, ""};
+        for (const auto& [number, name] : chapters)
+            book.push_back(std::string(number) + ". " + name);
+        book.insert(book.end(), {"", "", ""});
+        for (const auto& [number, name] : chapters) {
+            book.insert(book.end(), {"", number, "", name, ""});
+            book.insert(book.end(), kProse.begin(), kProse.end());
+            book.insert(book.end(), kProse.begin(), kProse.end());
+        }
+        const std::string text = crlf_text(book);
+        EXPECT_TRUE(find_contents_evidence(LineTable(text), book.size()).titles.empty()) << heading;
+        WholeBook w("2");
+        ASSERT_EQ(w.run(book), RunOutcome::Complete) << heading;
+        EXPECT_EQ(w.ui.suggested, "2") << heading;
+        EXPECT_EQ(w.headings(), (Lines{"I", "II", "III"})) << heading;
+        ASSERT_EQ(w.plan.pages.size(), 4u) << heading;
+        EXPECT_EQ(w.plan.pages[1].name, "Jendela tua gelap") << heading;
+    }
 }
 
 }  // namespace

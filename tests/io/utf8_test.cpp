@@ -56,5 +56,26 @@ TEST(Utf8, AnEightBitLineDecodesAsWindows1252AndUtf8StaysAsItIs) {
     EXPECT_EQ(i, 4u);
 }
 
+TEST(Utf8, WidthCountsCharactersAsPrinted) {
+    struct Case {
+        const char* text;
+        std::size_t width;
+    };
+    const Case cases[] = {
+        {"Chapter", 7},
+        {"Глава", 5},
+        {"Κεφάλαιο", 8},
+        {"第一章", 6},
+        {"ｶ１", 3},
+        {"\xE9t\xE9 \x97", 5},    // windows-1252
+        {"\xF0\xA0\x80\x80", 2},  // a supplementary ideograph
+        {"", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(text_width(c.text), c.width) << c.text;
+    // Counting stops one past the most asked for.
+    EXPECT_EQ(text_width("abcdefgh", 3), 4u);
+    EXPECT_EQ(text_width("Глава", 2), 3u);
+}
+
 }  // namespace
 }  // namespace bookloom
