@@ -272,7 +272,7 @@ class EpubRenderer final : public PlanWalk {
 
     void start() override {
         write_fixed_entries();
-        const std::string& name = background_picture(run_.style);
+        const std::string& name = background_picture(run_.values());
         if (!name.empty()) {
             image_ = "images/" + safe_name(name);
             const std::string path = background_image_path(name, run_.folder);

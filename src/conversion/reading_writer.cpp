@@ -55,7 +55,7 @@ class ReadingRenderer final : public PlanWalk {
 
     void start() override {
         // A picture picked outside the book's folder is carried beside the pages.
-        std::string picture = background_picture(run_.style);
+        std::string picture = background_picture(run_.values());
         if (picture.starts_with('/') && run_.book_path(picture_entry_name(picture)) != picture) {
             const std::string bytes = read_background_image(picture);
             picture = picture_entry_name(picture);
