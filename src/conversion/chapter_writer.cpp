@@ -12,7 +12,7 @@ constexpr std::string_view kParagraph = "<p>";
 struct ChapterWriter {
     RunContext& run;
     Book& book;
-    const PageStyle& style;
+    const ClassicTags& style;
     int step = 1;
     int s = 1;
     int j = 0;
@@ -120,7 +120,7 @@ struct ChapterWriter {
 }  // namespace
 
 void writechapters(RunContext& run) {
-    ChapterWriter writer{run, run.book, run.style};
+    ChapterWriter writer{run, run.book, run.tags()};
     try {
         writer.write_all();
     } catch (ConversionFailure& failure) {

@@ -41,7 +41,7 @@ void write_text_line(PageSink& page, std::string_view line, std::string_view nex
 
 void writecontents(RunContext& run) {
     Book& book = run.book;
-    const PageStyle& style = run.style;
+    const ClassicTags& style = run.tags();
     run.ui.show_progress("Writing Table of Contents");
     int c = 0;
     const auto created = run.pages().create("Contents.html");

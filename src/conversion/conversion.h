@@ -57,7 +57,8 @@ struct RunResult {
 // What every stage of one run works on.
 struct RunContext {
     Book& book;
-    const PageStyle& style;
+    // A copy: what the writers read holds still for the whole run, whatever its caller changes.
+    const PageStyle style;
     FrontEnd& ui;
     std::string folder;                         // holds the book
     PageOutput* output = nullptr;               // where the pages go; null for beside the book
@@ -67,6 +68,9 @@ struct RunContext {
 
     void set_busy(bool on);
     [[nodiscard]] PageOutput& pages() { return output ? *output : beside_book; }
+    // The classic tags the pages copy; the values the reading stylesheet is made from.
+    [[nodiscard]] const ClassicTags& tags() const { return style; }
+    [[nodiscard]] const StyleValues& values() const { return style; }
     [[nodiscard]] std::string book_path(std::string_view name) const;
 };
 

@@ -272,7 +272,7 @@ class EpubRenderer final : public PlanWalk {
 
     void start() override {
         write_fixed_entries();
-        const std::string& name = background_picture(run_.style);
+        const std::string& name = background_picture(run_.values());
         if (!name.empty()) {
             image_ = "images/" + safe_name(name);
             const std::string path = background_image_path(name, run_.folder);
@@ -342,11 +342,13 @@ class EpubRenderer final : public PlanWalk {
             plan_.groups[static_cast<std::size_t>(entry.group)].line == entry.heading_line) {
             section = "<section epub:type=\"part\" role=\"doc-part\">";
         }
+        text_.open_parts(page, k, kXhtml);
         page.line(section);
     }
     void page_text(PageSink& page, std::size_t k) override {
         text_.write_page(page, k, kXhtml);
         page.line("</section>");
+        text_.close_parts(page, k);
     }
     // An e-book reader moves between the documents itself.
     void page_links(PageSink&, std::string_view, std::string_view) override {}

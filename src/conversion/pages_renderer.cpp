@@ -23,6 +23,8 @@ class PagesRenderer final : public PlanWalk {
     }
 
   private:
+    [[nodiscard]] const ClassicTags& tags() const { return run_.tags(); }
+
     // The plan's texts are UTF-8; the pages keep the book's own bytes, taken from its lines.
     std::string_view heading(const ChapterRecord& entry) const {
         if (book_.lines_are_text() || entry.kind != PageKind::Chapter) return entry.heading;
@@ -40,20 +42,20 @@ class PagesRenderer final : public PlanWalk {
     void head(PageSink& page, std::string_view title) const {
         page.line({"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=",
                    book_.charset(), "\"><title>", title, "</title></head>"});
-        page.line(run_.style.body_tag);
+        page.line(tags().body_tag);
     }
 
     // The text font, inside the table when the style has one.
     void open_text(PageSink& page) const {
-        if (!run_.style.table_tag.empty()) {
-            page.line({"<center>", run_.style.table_tag});
+        if (!tags().table_tag.empty()) {
+            page.line({"<center>", tags().table_tag});
             page.line("<tr><td>");
         }
-        page.line(run_.style.text_font_tag);
+        page.line(tags().text_font_tag);
     }
     void close_text(PageSink& page) const {
         page.line("</font>");
-        if (!run_.style.table_tag.empty()) page.line("</td></tr></table></center>");
+        if (!tags().table_tag.empty()) page.line("</td></tr></table></center>");
     }
 
     std::string_view contents_name() const override { return kContentsPage; }
@@ -64,9 +66,8 @@ class PagesRenderer final : public PlanWalk {
         const std::string_view title =
             first < book_.lines.size() ? trim_blanks(book_.lines[first]) : std::string_view();
         head(page, title);
-        page.line(run_.style.heading_font_tag);
-        page.line(
-            {"<center>", run_.style.heading_open, title, run_.style.heading_close, "</center>"});
+        page.line(tags().heading_font_tag);
+        page.line({"<center>", tags().heading_open, title, tags().heading_close, "</center>"});
         page.line("<p><p>");
         for (std::size_t k = 0; k < 10 && k < book_.lines.size(); ++k) {
             if (trim_spaces(book_.lines[k]).starts_with("by")) {
@@ -105,17 +106,17 @@ class PagesRenderer final : public PlanWalk {
         std::string title(heading(entry));
         if (!entry.name.empty()) title.append(" ").append(name(entry));
         head(page, title);
-        page.line(run_.style.heading_font_tag);
+        page.line(tags().heading_font_tag);
         for (const std::size_t part : entry.part_lines) {
             page.line({"<center><h2>", trim_blanks(book_.lines[part]), "</h2></center>"});
         }
         if (entry.name.empty()) {
-            page.line({"<center>", run_.style.heading_open, heading(entry),
-                       run_.style.heading_close, "</center>"});
+            page.line({"<center>", tags().heading_open, heading(entry), tags().heading_close,
+                       "</center>"});
         } else {
             page.line({"<center><h3>", heading(entry), "</h3></center>"});
-            page.line({"<center>", run_.style.heading_open, name(entry), run_.style.heading_close,
-                       "</center>"});
+            page.line(
+                {"<center>", tags().heading_open, name(entry), tags().heading_close, "</center>"});
         }
         page.line("</font>");
         open_text(page);

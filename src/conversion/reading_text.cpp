@@ -365,11 +365,20 @@ struct PlanText::Block {
     std::size_t end;
 };
 
+void PlanText::open_parts(PageSink& page, std::size_t k, const Markup& markup) const {
+    for (const std::size_t part : plan_.pages[k].part_lines) {
+        page.line(markup.xhtml ? "<section epub:type=\"part\" role=\"doc-part\">"
+                               : "<section role=\"doc-part\">");
+        page.line({"<h1 class=\"part\">", escaped(typeset(trim_blanks(line(part)))), "</h1>"});
+    }
+}
+
+void PlanText::close_parts(PageSink& page, std::size_t k) const {
+    for (std::size_t n = plan_.pages[k].part_lines.size(); n > 0; --n) page.line("</section>");
+}
+
 void PlanText::write_page(PageSink& page, std::size_t k, const Markup& markup) const {
     const ChapterRecord& entry = plan_.pages[k];
-    for (const std::size_t part : entry.part_lines) {
-        page.line({"<p class=\"part\">", escaped(typeset(trim_blanks(line(part)))), "</p>"});
-    }
     const auto [number, name] = entry.name.empty() && entry.kind == PageKind::Chapter
                                     ? split_heading(entry.heading)
                                     : std::pair<std::string_view, std::string_view>{};

@@ -59,7 +59,12 @@ class PlanText {
     void list_group(PageSink& page, const PageGroup& group) const;
     static void list_group_end(PageSink& page);
     void list_entry(PageSink& page, std::size_t k, std::string_view suffix) const;
-    // The part titles heading page k and its own heading, then the page's text.
+    // The parts without text of their own that open on page k (a volume and its first part),
+    // outermost first: each a part section headed by its title, around the page's own section;
+    // close_parts ends them.
+    void open_parts(PageSink& page, std::size_t k, const Markup& markup) const;
+    void close_parts(PageSink& page, std::size_t k) const;
+    // The page's own heading, then its text.
     void write_page(PageSink& page, std::size_t k, const Markup& markup) const;
 
   private:

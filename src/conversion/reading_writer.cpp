@@ -55,7 +55,7 @@ class ReadingRenderer final : public PlanWalk {
 
     void start() override {
         // A picture picked outside the book's folder is carried beside the pages.
-        std::string picture = background_picture(run_.style);
+        std::string picture = background_picture(run_.values());
         if (picture.starts_with('/') && run_.book_path(picture_entry_name(picture)) != picture) {
             const std::string bytes = read_background_image(picture);
             picture = picture_entry_name(picture);
@@ -109,9 +109,11 @@ class ReadingRenderer final : public PlanWalk {
         page.line({"<header><p><a href=\"", kContentsPage, "\">", escaped(text_.facts().title),
                    "</a></p></header>"});
         page.line("<main>");
+        text_.open_parts(page, k, kHtml);
     }
     void page_text(PageSink& page, std::size_t k) override {
         text_.write_page(page, k, kHtml);
+        text_.close_parts(page, k);
         page.line("</main>");
     }
     void page_links(PageSink& page, std::string_view prev, std::string_view next) override {

@@ -55,20 +55,21 @@ std::string compose_text_font_tag(std::string_view font1, std::string_view font2
     return join({"<font face = \"", font1, ",", font2, "\" size = ", size, ">"});
 }
 
-void set_heading_level(PageStyle& style, std::string_view level) {
-    style.heading_open = join({"<", level, ">"});
-    style.heading_close = join({"</", level, ">"});
+void set_heading_level(ClassicTags& tags, std::string_view level) {
+    tags.heading_open = join({"<", level, ">"});
+    tags.heading_close = join({"</", level, ">"});
 }
 
-void compose_start_up_tags(PageStyle& style) {
-    style.heading_font_tag =
-        compose_heading_font_tag(style.Head1stFont, style.Head2ndFont, style.HeadingColor);
-    style.text_font_tag = compose_text_font_tag(style.FirstFont, style.SecondFont, style.text_size);
-    style.body_tag =
-        compose_body_tag(style.BackgroundImage, style.BGColors, style.Bgtext, style.Bglink,
-                         style.Bgvlink, style.Bgalink, style.Bgleftmargin, style.Bgtopmargin);
-    style.table_tag = compose_table_tag(style.tablebgcolor, style.tableimage, style.tableborder,
-                                        style.tablespacing, style.tablepadding, style.tablewidth);
+void compose_start_up_tags(const StyleValues& values, ClassicTags& tags) {
+    tags.heading_font_tag =
+        compose_heading_font_tag(values.Head1stFont, values.Head2ndFont, values.HeadingColor);
+    tags.text_font_tag =
+        compose_text_font_tag(values.FirstFont, values.SecondFont, values.text_size);
+    tags.body_tag =
+        compose_body_tag(values.BackgroundImage, values.BGColors, values.Bgtext, values.Bglink,
+                         values.Bgvlink, values.Bgalink, values.Bgleftmargin, values.Bgtopmargin);
+    tags.table_tag = compose_table_tag(values.tablebgcolor, values.tableimage, values.tableborder,
+                                       values.tablespacing, values.tablepadding, values.tablewidth);
 }
 
 }  // namespace bookloom

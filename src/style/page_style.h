@@ -5,15 +5,9 @@
 
 namespace bookloom {
 
-// The tag texts every page copies, and the raw setting values they are composed from. One record
-// lives for the whole program; the dialogs change it and the page writers read it.
-struct PageStyle {
-    std::string body_tag;
-    std::string heading_font_tag;
-    std::string text_font_tag;
-    std::string table_tag;
-    std::string heading_open = "<H1>";
-    std::string heading_close = "</H1>";
+// The values the settings hold, as the dialogs edit them: the reading pages' stylesheet and the
+// EPUB read these.
+struct StyleValues {
     std::string heading_level;  // caption of the last chosen heading option, "H1".."H6"
     std::string text_size;      // caption of the last chosen size option, or "3"
 
@@ -44,8 +38,23 @@ struct PageStyle {
     std::string background_picture;
 };
 
+// The classic tags every classic page copies as they are, composed from the values at start-up
+// and when a dialog's OK takes them, so they may differ from the values in between.
+struct ClassicTags {
+    std::string body_tag;
+    std::string heading_font_tag;
+    std::string text_font_tag;
+    std::string table_tag;
+    std::string heading_open = "<H1>";
+    std::string heading_close = "</H1>";
+};
+
+// The program's one style record: the values and the tags composed from them. The dialogs change
+// it; a run reads a copy of it (RunContext), which holds still while it runs.
+struct PageStyle : StyleValues, ClassicTags {};
+
 // The background picture reading pages and EPUB carry: where it was picked, else the stored name.
-[[nodiscard]] inline const std::string& background_picture(const PageStyle& style) {
+[[nodiscard]] inline const std::string& background_picture(const StyleValues& style) {
     return style.background_picture.empty() ? style.BackgroundImage : style.background_picture;
 }
 
@@ -75,9 +84,10 @@ struct PageStyle {
                                                 std::string_view size);
 
 // Sets heading_open and heading_close to "<level>" and "</level>".
-void set_heading_level(PageStyle& style, std::string_view level);
+void set_heading_level(ClassicTags& tags, std::string_view level);
 
 // Composes the four start-up tags from the raw values, in the start-up order.
-void compose_start_up_tags(PageStyle& style);
+void compose_start_up_tags(const StyleValues& values, ClassicTags& tags);
+inline void compose_start_up_tags(PageStyle& style) { compose_start_up_tags(style, style); }
 
 }  // namespace bookloom

@@ -212,3 +212,62 @@ TEST(ConversionRun, ClassicRunSaysWhatTextNoPageShows) {
 
 }  // namespace
 }  // namespace bookloom
+
+namespace bookloom {
+namespace {
+
+using testing::read_file;
+using testing::write_file;
+
+// Changes the caller's style while the run waits for its answer, as a dialog may while the
+// window's run goes on.
+class StyleChangingFrontEnd final : public FrontEnd {
+  public:
+    explicit StyleChangingFrontEnd(PageStyle& style) : style_(style) {}
+    std::string ask_chapter_name_offset(std::string_view, std::string_view,
+                                        std::string_view) override {
+        style_.body_tag = "<body changed>";
+        style_.BGColors = "Red";
+        return "0";
+    }
+    void show_progress(std::string_view) override {}
+    void clear_outputs() override {}
+    void add_output(std::string_view) override {}
+    void set_busy(bool) override {}
+    void show_failure(const ConversionFailure&) override {}
+    void show_left_out(const LeftOut&) override {}
+
+  private:
+    PageStyle& style_;
+};
+
+// A run reads the style as it was when it started, in every format.
+TEST(ConversionRun, TheStyleHoldsStillWhileTheRunGoes) {
+    for (const OutputFormat format : {OutputFormat::Pages, OutputFormat::Reading}) {
+        SCOPED_TRACE(format_row(format).name);
+        testing::TempDir dir;
+        write_file(dir.path() / "book.txt",
+                   testing::crlf_text({"CHAPTER 1", "Text.", "CHAPTER 2", "More text."}));
+        PageStyle style;
+        style.BGColors = "Blue";
+        compose_start_up_tags(style);
+        const std::string body = style.body_tag;
+        StyleChangingFrontEnd ui(style);
+        Book book;
+        ConversionOptions options;
+        options.format = format;
+        ASSERT_EQ(run_conversion(book, style, ui, dir.path().string(), "book.txt", options).outcome,
+                  RunOutcome::Complete);
+        EXPECT_EQ(style.body_tag, "<body changed>");  // the caller's own style did change
+        if (format == OutputFormat::Pages) {
+            EXPECT_EQ(testing::split_crlf(read_file(dir.path() / "Contents.html")).at(1), body);
+        } else {
+            const std::string css = read_file(dir.path() / "bookloom.css");
+            EXPECT_NE(css.find("background-color: Blue;"), std::string::npos) << css;
+            EXPECT_EQ(css.find("Red"), std::string::npos) << css;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace bookloom
