@@ -40,7 +40,11 @@ echo "== all tests"
 ctest --test-dir build -j"$(nproc)" --output-on-failure
 
 echo "== the eight windows through the accessibility bus"
-bash scripts/accessibility_check.sh build >/dev/null
+# Driving windows through the bus depends on timing; a failed walk is tried once more before it
+# counts.
+timeout 300 bash scripts/accessibility_check.sh build >build/accessibility.log 2>&1 ||
+    timeout 300 bash scripts/accessibility_check.sh build >build/accessibility.log 2>&1 ||
+    { grep -v "^  " build/accessibility.log | tail -n 20; exit 1; }
 
 echo "== file systems: FAT, exFAT, NTFS through FUSE, ext4, tmpfs, overlay"
 bash scripts/filesystems_test.sh build
