@@ -117,6 +117,12 @@ TEST(HeadingRules, WhatIsAHeadingAndWhatIsProse) {
         {"34", HeadingRank::Bare},
         {"Epilogue", HeadingRank::Unit},
         {"THE PROLOGUE", HeadingRank::Unit},
+        // One classifier for every language: what English lines do, others do too.
+        {"ERSTER EPILOG", HeadingRank::Part},
+        {"Chapter Thirty-Two", HeadingRank::Keyword},
+        {"CAPÍTULO II—La venta", HeadingRank::Keyword},
+        {"VII. ÉTUDE DE FEMME", HeadingRank::Numbered},
+        {"Scene 1.II.", HeadingRank::Keyword},
         // Prose that merely begins like a heading.
         {"Chapter 9 is where the story turns.", std::nullopt},
         {"Book-keeping was his trade.", std::nullopt},
@@ -138,6 +144,8 @@ TEST(HeadingRules, WhatIsAHeadingAndWhatIsProse) {
     EXPECT_EQ(classify_heading("Book the Third--the Track")->number, 3);
     EXPECT_EQ(classify_heading("Chapter Twenty-One. The End")->number, 21);
     EXPECT_EQ(classify_heading("CHAPTER XLII.")->number, 42);
+    EXPECT_EQ(classify_heading("Chapter Thirty-Two")->number, 32);
+    EXPECT_EQ(classify_heading("Chapter the Ninety-Ninth")->number, 99);
 }
 
 TEST(WholeBookHeadings, EachKindSplitsTheBook) {
