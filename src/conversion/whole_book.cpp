@@ -37,6 +37,11 @@ bool fits(std::string_view t, std::size_t most) {
     return t.size() <= most || text_width(t, most) <= most;
 }
 
+char32_t first_character(std::string_view t) {
+    std::size_t i = 0;
+    return t.empty() ? 0 : next_code_point(t, i);
+}
+
 bool starts_with_nocase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (std::size_t n = 0; n < prefix.size(); ++n) {
@@ -127,7 +132,7 @@ std::vector<Candidate> scan(const LineTable& lines, std::size_t end,
         // Under a running title only a heading with its word, in capitals, counts.
         if (running_title &&
             ((heading->rank != HeadingRank::Keyword && heading->rank != HeadingRank::Part) ||
-             !(t.front() >= 'A' && t.front() <= 'Z'))) {
+             !is_upper(first_character(t)))) {
             continue;
         }
         found.push_back({i, std::move(*heading)});

@@ -722,5 +722,20 @@ TEST(WholeBookContents, ANumberedEntryNamesANumberedChapter) {
     }
 }
 
+TEST(WholeBookHeadings, AHeadingUnderARunningTitleStartsWithACapitalInAnyScript) {
+    for (const Lines& cantos :
+         {Lines{"Canto I", "Canto II", "Canto III"}, Lines{"Песнь I", "Песнь II", "Песнь III"}}) {
+        Lines book{"Title", ""};
+        for (const auto& canto : cantos) {
+            // A running title right above each canto but the first, which stands alone.
+            book.insert(book.end(), {"", "", canto == cantos.front() ? "" : "Ад", canto, ""});
+            book.insert(book.end(), kChapterText.begin(), kChapterText.end());
+        }
+        WholeBook w;
+        ASSERT_EQ(w.run(book), RunOutcome::Complete);
+        EXPECT_EQ(w.headings(), cantos);
+    }
+}
+
 }  // namespace
 }  // namespace bookloom
