@@ -34,7 +34,11 @@ std::string_view trimmed(std::string_view line) { return trim_blanks(line); }
 // same line in Latin letters, a Chinese character as wide as two. No line is wider than its
 // bytes.
 bool fits(std::string_view t, std::size_t most) {
-    return t.size() <= most || text_width(t, most) <= most;
+    if (t.size() <= most) return true;
+    // Prose is mostly ASCII: a line whose first most + 1 bytes are is too wide, without counting.
+    unsigned char high = 0;
+    for (std::size_t k = 0; k <= most; ++k) high |= static_cast<unsigned char>(t[k]);
+    return high >= 0x80 && text_width(t, most) <= most;
 }
 
 char32_t first_character(std::string_view t) {
@@ -77,12 +81,6 @@ bool stands_alone(const LineTable& lines, std::size_t i, std::size_t end) {
     return ends_paragraph(lines, i, end);
 }
 
-// Below a running title: one short line of its own right above ("Inferno" over "Canto I").
-bool under_running_title(const LineTable& lines, std::size_t i, std::size_t end) {
-    if (i < 2 || is_blank_line(lines, i - 1) || !is_blank_line(lines, i - 2)) return false;
-    return fits(trimmed(lines[i - 1]), kLongestName) && ends_paragraph(lines, i, end);
-}
-
 // What follows a heading: a blank line, or its name or the rest of its title and a blank line.
 bool ends_paragraph(const LineTable& lines, std::size_t i, std::size_t end) {
     if (i + 1 >= end || is_blank_line(lines, i + 1)) return true;
@@ -114,8 +112,15 @@ constexpr std::size_t kMostCandidates = 2 * kMostWholeBookPages;
 std::vector<Candidate> scan(const LineTable& lines, std::size_t end,
                             const HeadingPatterns& patterns, bool strict) {
     std::vector<Candidate> found;
+    // Whether the two lines above are blank, carried along: every line of prose asks.
+    bool blank_above = true;
+    bool blank_two_above = true;
     for (std::size_t i = 0; i < end; ++i) {
         const std::string_view t = trimmed(lines[i]);
+        const bool after_blank = blank_above;
+        const bool two_after_blank = blank_two_above;
+        blank_two_above = blank_above;
+        blank_above = t.empty();
         if (t.empty()) continue;
         if (found.size() >= kMostCandidates) too_many_headings(found.size());
         if (!patterns.empty() && patterns.matches(t)) {
@@ -123,8 +128,12 @@ std::vector<Candidate> scan(const LineTable& lines, std::size_t end,
             continue;
         }
         bool running_title = false;
-        if (strict && !stands_alone(lines, i, end)) {
-            running_title = under_running_title(lines, i, end);
+        // A heading stands alone (see stands_alone), or below a running title: one short line
+        // of its own right above ("Inferno" over "Canto I").
+        if (strict && !(after_blank && ends_paragraph(lines, i, end))) {
+            running_title = !after_blank && i >= 2 && two_after_blank &&
+                            fits(trimmed(lines[i - 1]), kLongestName) &&
+                            ends_paragraph(lines, i, end);
             if (!running_title) continue;
         }
         auto heading = classify_heading(t, true);
