@@ -201,7 +201,9 @@ std::size_t contents_list_length(const LineTable& lines, const std::vector<Candi
             const std::string_view t = trimmed(lines[i]);
             if (!t.empty() && !classify_heading(t)) ++text;
         }
-        if (text > kListGap) {
+        // A list's first entry is followed closely by the next: a heading over a paragraph or
+        // two of its text, however short, begins the book ("Capítol I" before a numbered rule).
+        if (text > kListGap || (k == 0 && text > kNameLines)) {
             run_end = k;
             break;
         }
