@@ -244,11 +244,12 @@ ContentsEvidence find_contents_by_shape(const LineTable& lines, std::size_t text
 
 ContentsEvidence find_contents_evidence(const LineTable& lines, std::size_t text_end) {
     std::size_t heading = text_end;
+    bool blank_above = true;  // carried along: every line asks
     for (std::size_t i = 0; i < text_end; ++i) {
         const std::string_view t = trim_blanks(lines[i]);
-        if (t.empty() || t.size() > 60 || !blank(lines, i + 1) || (i > 0 && !blank(lines, i - 1))) {
-            continue;
-        }
+        const bool after_blank = blank_above;
+        blank_above = t.empty();
+        if (t.empty() || !after_blank || t.size() > 60 || !blank(lines, i + 1)) continue;
         if (is_contents_heading(fold(decode_line(t)))) {
             heading = i;
             break;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 #include "conversion/heading_words.h"
 #include "conversion/number_words.h"
@@ -16,136 +15,45 @@ namespace bookloom {
 namespace {
 
 constexpr std::size_t kLongestHeading = 120;
-constexpr std::size_t kLongestUnit = 14;  // "THE AFTERWORD."
-constexpr std::size_t kLongestWord = 12;  // the longest keyword or number word ("SEVENTEENTH")
-
-constexpr std::array<std::string_view, 4> kPartWords = {"BOOK", "VOLUME", "PART", "ACT"};
-constexpr std::array<std::string_view, 6> kChapterWords = {"CHAPTER",   "SCENE", "LETTER",
-                                                           "ADVENTURE", "STAVE", "CANTO"};
-constexpr std::array<std::string_view, 4> kUnitWords = {"PROLOGUE", "EPILOGUE", "AFTERWORD",
-                                                        "FOOTNOTES"};
-
-// Index n holds the word for n.
-constexpr std::array<std::string_view, 21> kCardinals = {
-    "",         "ONE",     "TWO",     "THREE",     "FOUR",     "FIVE",     "SIX",
-    "SEVEN",    "EIGHT",   "NINE",    "TEN",       "ELEVEN",   "TWELVE",   "THIRTEEN",
-    "FOURTEEN", "FIFTEEN", "SIXTEEN", "SEVENTEEN", "EIGHTEEN", "NINETEEN", "TWENTY"};
-constexpr std::array<std::string_view, 21> kOrdinals = {
-    "",           "FIRST",     "SECOND",    "THIRD",       "FOURTH",     "FIFTH",      "SIXTH",
-    "SEVENTH",    "EIGHTH",    "NINTH",     "TENTH",       "ELEVENTH",   "TWELFTH",    "THIRTEENTH",
-    "FOURTEENTH", "FIFTEENTH", "SIXTEENTH", "SEVENTEENTH", "EIGHTEENTH", "NINETEENTH", "TWENTIETH"};
-constexpr std::array<std::string_view, 8> kTens = {"TWENTY", "THIRTY",  "FORTY",  "FIFTY",
-                                                   "SIXTY",  "SEVENTY", "EIGHTY", "NINETY"};
-
 constexpr std::array<std::string_view, 27> kSmallWords = {
     "a",  "an",   "the", "and", "or",  "but",  "nor",  "of",   "in",
     "on", "at",   "to",  "for", "by",  "with", "from", "into", "upon",
     "as", "that", "its", "his", "her", "de",   "la",   "le",   "du"};
 
-bool is_letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 
-std::string upper(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return out;
-}
-
-template <std::size_t N>
-int index_of(const std::array<std::string_view, N>& words, std::string_view word) {
-    for (std::size_t n = 0; n < N; ++n) {
-        if (!words[n].empty() && words[n] == word) return static_cast<int>(n);
-    }
-    return -1;
+// The first character of UTF-8 (or 8-bit) text, 0 for none.
+char32_t first_char(std::string_view text) {
+    std::size_t i = 0;
+    return text.empty() ? 0 : next_code_point(text, i);
 }
 
 // The leading run of letters.
 std::string_view leading_word(std::string_view text) {
     std::size_t n = 0;
-    while (n < text.size() && is_letter(text[n])) ++n;
+    while (n < text.size()) {
+        std::size_t next = n;
+        if (!bookloom::is_letter(next_code_point(text, next))) break;
+        n = next;
+    }
     return text.substr(0, n);
-}
-
-// A number written in words: ONE .. TWENTY, TWENTY-ONE .. NINETY-NINE, FIRST .. TWENTIETH.
-int word_number(std::string_view word) {
-    const std::string w = upper(word);
-    if (const int n = index_of(kCardinals, w); n > 0) return n;
-    if (const int n = index_of(kOrdinals, w); n > 0) return n;
-    const auto dash = w.find('-');
-    const int tens = index_of(kTens, std::string_view(w).substr(0, dash));
-    if (tens < 0) return 0;
-    if (dash == std::string::npos) return 20 + 10 * tens;
-    const std::string_view unit = std::string_view(w).substr(dash + 1);
-    int u = index_of(kCardinals, unit);
-    if (u < 1) u = index_of(kOrdinals, unit);
-    return u >= 1 && u <= 9 ? 20 + 10 * tens + u : 0;
 }
 
 // A Roman numeral in one letter case.
 int roman_number(std::string_view token) {
-    if (std::all_of(token.begin(), token.end(), is_upper)) return roman_value(token);
-    if (std::all_of(token.begin(), token.end(), is_lower)) return roman_value(upper(token));
-    return 0;
+    constexpr std::size_t kLongestNumeral = 12;
+    if (token.empty() || token.size() > kLongestNumeral) return 0;
+    const auto ascii_upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto ascii_lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    if (std::all_of(token.begin(), token.end(), ascii_upper)) return roman_value(token);
+    if (!std::all_of(token.begin(), token.end(), ascii_lower)) return 0;
+    std::string upper(token);
+    for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+    return roman_value(upper);
 }
 
 bool is_separator_char(char c) {
     return c == '.' || c == ':' || c == ',' || c == ';' || c == '-' || c == ')';
-}
-
-// The text after a number must not run on into letters or digits ("9th", "12a").
-bool ends_token(std::string_view rest) {
-    if (rest.empty() || is_blank(rest.front()) || is_separator_char(rest.front())) return true;
-    return rest.starts_with("\xE2\x80\x94") || rest.starts_with("\xE2\x80\x93");  // em, en dash
-}
-
-struct NumberToken {
-    int value = 0;
-    std::string_view rest;
-};
-
-// A number at the start of `text` in any form a heading uses after its keyword.
-std::optional<NumberToken> leading_number(std::string_view text) {
-    std::size_t n = 0;
-    while (n < text.size() && is_digit(text[n])) ++n;
-    if (n > 0) {
-        // Any size a book may reach ("CHAPTER 10000"), short of overflowing.
-        if (n > 9 || !ends_token(text.substr(n))) return std::nullopt;
-        int value = 0;
-        for (char c : text.substr(0, n)) value = value * 10 + (c - '0');
-        return NumberToken{value, text.substr(n)};
-    }
-    // Letters, and one hyphen between letters ("TWENTY-ONE"); "ONE--The" ends at the dashes.
-    std::size_t end = 0;
-    while (end < text.size()) {
-        if (is_letter(text[end])) {
-            ++end;
-        } else if (text[end] == '-' && end > 0 && end + 1 < text.size() &&
-                   is_letter(text[end + 1])) {
-            ++end;
-        } else {
-            break;
-        }
-    }
-    std::string_view token = text.substr(0, end);
-    // "the First"
-    if (upper(token) == "THE") {
-        std::string_view after = text.substr(end);
-        const std::size_t blanks = after.find_first_not_of(" \t");
-        if (blanks == 0 || blanks == std::string_view::npos) return std::nullopt;
-        after.remove_prefix(blanks);
-        const std::string_view ordinal = leading_word(after);
-        const int value = index_of(kOrdinals, upper(ordinal));
-        if (value <= 0 || !ends_token(after.substr(ordinal.size()))) return std::nullopt;
-        return NumberToken{value, after.substr(ordinal.size())};
-    }
-    if (token.empty() || !ends_token(text.substr(end))) return std::nullopt;
-    int value = roman_number(token);
-    if (value == 0) value = word_number(token);
-    if (value == 0) return std::nullopt;
-    return NumberToken{value, text.substr(end)};
 }
 
 // What follows a heading's number: nothing, or a title rather than a sentence of prose.
@@ -177,13 +85,14 @@ bool is_title_rest(std::string_view rest, bool must_separate, bool strict_case) 
         rest.remove_prefix(end);
         rest = trim_blanks(rest);
         // Quotes, brackets and emphasis marks before the first letter do not count.
-        while (!word.empty() && !is_letter(word.front()) && !is_digit(word.front()) &&
-               static_cast<unsigned char>(word.front()) < 0x80) {
+        while (!word.empty() && static_cast<unsigned char>(word.front()) < 0x80 &&
+               !bookloom::is_letter(static_cast<unsigned char>(word.front())) &&
+               !is_digit(word.front())) {
             word.remove_prefix(1);
         }
         if (word.empty()) continue;
         ++words;
-        if (is_lower(word.front())) {
+        if (bookloom::is_lower(first_char(word))) {
             const std::string_view bare = leading_word(word);
             if (first && !(separated && is_small_title_word(bare))) return false;
             if (!is_small_title_word(bare)) ++lower_words;
@@ -195,14 +104,6 @@ bool is_title_rest(std::string_view rest, bool must_separate, bool strict_case) 
     // place."), as long as it starts with a capital.
     if (!strict_case) return true;
     return lower_words <= (words >= 6 ? 1 : 0);
-}
-
-// True when anything but blanks and separators follows the number.
-bool has_title(std::string_view rest) {
-    return std::any_of(rest.begin(), rest.end(), [](char c) {
-        return !is_blank(c) && !is_separator_char(c) && c != '\xE2' && c != '\x80' && c != '\x94' &&
-               c != '\x93';
-    });
 }
 
 std::string_view strip_final_stop(std::string_view t) {
@@ -226,7 +127,7 @@ std::optional<Heading> bare_number(std::string_view t) {
 }
 
 std::optional<Heading> numbered_title(std::string_view t);
-std::optional<Heading> english_heading(std::string_view t);
+std::optional<Heading> shaped_heading(std::string_view t);
 std::optional<Heading> any_language_heading(std::string_view t);
 std::string_view without_emphasis(std::string_view t);
 std::string_view without_marks(std::string_view t);
@@ -248,20 +149,20 @@ std::optional<Heading> classify_heading(std::string_view t, bool learn) {
         for (std::size_t i = 0; i < t.size(); ++letters) (void)next_code_point(t, i);
         if (letters > kLongestHeading) return std::nullopt;
     }
-    if (auto heading = english_heading(t)) return heading;
+    if (auto heading = shaped_heading(t)) return heading;
     if (auto heading = any_language_heading(t)) return heading;
     if (!learn) return std::nullopt;
     const std::string decoded = decode_line(t);
     const std::string_view plain = without_emphasis(decoded);
     if (plain.empty()) return std::nullopt;
     if (plain.size() != decoded.size()) {
-        if (auto heading = english_heading(plain)) return heading;
+        if (auto heading = shaped_heading(plain)) return heading;
         if (auto heading = any_language_heading(plain)) return heading;
     }
     if (auto heading = learned_heading(plain)) return heading;
     // "IV(*)", "16 [1]", "XV*": a numeral with a mark.
     if (const std::string_view bare = without_marks(plain); bare.size() != plain.size()) {
-        if (auto heading = english_heading(bare)) return heading;
+        if (auto heading = shaped_heading(bare)) return heading;
         if (auto heading = any_language_heading(bare)) return heading;
     }
     return numbered_name(plain);
@@ -269,50 +170,18 @@ std::optional<Heading> classify_heading(std::string_view t, bool learn) {
 
 namespace {
 
-std::optional<Heading> english_heading(std::string_view t) {
+// A heading known by its shape alone, in any language: a number by itself, or a number, a stop
+// and a title.
+std::optional<Heading> shaped_heading(std::string_view t) {
     if (auto bare = bare_number(t)) return bare;
-
-    // Every heading starts with a letter or a digit; most lines of prose end here.
-    if (!is_letter(t.front()) && !is_digit(t.front())) return std::nullopt;
-    const std::string_view word = leading_word(t);
-    if (word.size() > kLongestWord) return std::nullopt;
-
-    if (t.size() <= kLongestUnit) {
-        std::string unit = upper(strip_final_stop(t));
-        if (unit.starts_with("THE ")) unit.erase(0, 4);
-        if (index_of(kUnitWords, unit) >= 0) return Heading{HeadingRank::Unit, unit, 0, true};
-    }
-
-    // No keyword or number word is shorter than three letters ("ACT", "ONE").
-    if (word.size() < 3) return numbered_title(t);
-    const std::string keyword = upper(word);
-    const bool part = index_of(kPartWords, keyword) >= 0;
-    if (part || index_of(kChapterWords, keyword) >= 0) {
-        std::string_view rest = t.substr(word.size());
-        const std::size_t blanks = rest.find_first_not_of(" \t");
-        if (blanks == 0 || blanks == std::string_view::npos) return std::nullopt;
-        const auto number = leading_number(rest.substr(blanks));
-        if (!number || !is_title_rest(number->rest, false, false)) return std::nullopt;
-        return Heading{part ? HeadingRank::Part : HeadingRank::Keyword, keyword, number->value,
-                       has_title(number->rest)};
-    }
-
-    // "FIRST EPILOGUE: 1813 - 20" stands for a part, like the books before it.
-    if (const int ordinal = index_of(kOrdinals, keyword); ordinal > 0) {
-        const std::string_view rest = trim_blanks(t.substr(word.size()));
-        if (upper(leading_word(rest)) == "EPILOGUE") {
-            return Heading{HeadingRank::Part, "EPILOGUE", ordinal, true};
-        }
-        return std::nullopt;
-    }
-
     return numbered_title(t);
 }
 
 // "VII. THE ADVENTURE OF THE BLUE CARBUNCLE", "12. A TITLE": a number, a full stop, a title.
 std::optional<Heading> numbered_title(std::string_view t) {
     std::size_t n = 0;
-    while (n < t.size() && (is_digit(t[n]) || is_upper(t[n]))) ++n;
+    // Digits or a Roman numeral, which is ASCII in any language.
+    while (n < t.size() && (is_digit(t[n]) || (t[n] >= 'A' && t[n] <= 'Z'))) ++n;
     const std::string_view token = t.substr(0, n);
     if (n == 0 || n >= t.size() || t[n] != '.') return std::nullopt;
     int value = 0;
@@ -323,7 +192,7 @@ std::optional<Heading> numbered_title(std::string_view t) {
         value = roman_value(token);
     }
     const std::string_view title = trim_blanks(t.substr(n + 1));
-    if (value == 0 || title.empty() || !is_upper(title.front())) return std::nullopt;
+    if (value == 0 || title.empty() || !bookloom::is_upper(first_char(title))) return std::nullopt;
     if (!is_title_rest(t.substr(n), true, true)) return std::nullopt;
     return Heading{HeadingRank::Numbered, "#", value, true};
 }
@@ -490,6 +359,20 @@ struct FoundNumber {
     int other = 0;          // another reading of the word, see Heading::other_number
 };
 
+// The first word of `text` as a number is read: without the stops and marks after it, and
+// without a title a dash joins to it ("ONE--The Old Buccaneer", "II—Name").
+std::string_view number_token(std::string_view text, std::string_view& rest, bool& stopped) {
+    const std::string_view start = skip_spaces(text);
+    std::string_view raw = first_token(start, rest);
+    for (const std::string_view dash : {"--", "\xE2\x80\x94", "\xE2\x80\x93"}) {
+        if (const auto at = raw.find(dash); at != std::string_view::npos && at > 0) {
+            raw = raw.substr(0, at);
+            rest = start.substr(at);
+        }
+    }
+    return bare_word(raw, stopped);
+}
+
 // The number opening `text`: digits, a Roman numeral, number words of up to four tokens
 // ("VINTE E UM", "DWUDZIESTY PIERWSZY"), "the" and an ordinal, or a word for the last; a mark
 // printed after it is passed over.
@@ -498,11 +381,11 @@ std::optional<FoundNumber> number_at(std::string_view text) {
     constexpr std::size_t kLongestToken = 40;
     std::string_view rest;
     bool stopped = false;
-    std::string_view token = bare_word(first_token(skip_spaces(text), rest), stopped);
+    std::string_view token = number_token(text, rest, stopped);
     if (token.empty() || token.size() > kLongestToken) return std::nullopt;
     std::string key = fold(token);
     if (key == "THE" && !stopped) {  // "Chapter the First", "Chapter the Last"
-        token = bare_word(first_token(skip_spaces(rest), rest), stopped);
+        token = number_token(rest, rest, stopped);
         if (token.empty() || token.size() > kLongestToken) return std::nullopt;
         key = fold(token);
     }
@@ -701,7 +584,19 @@ std::optional<Heading> any_language_heading(std::string_view raw) {
     bool stopped = false;
     const std::string_view first = bare_word(first_token(t, rest), stopped);
     if (first.empty() || first.size() > 40) return std::nullopt;
-    const std::string key = fold(first);
+    std::string key = fold(first);
+    // "THE PROLOGUE.", "The Afterword": a unit after the article.
+    if (key == "THE" && !stopped) {
+        std::string_view after_article;
+        bool unit_stopped = false;
+        const std::string_view unit =
+            bare_word(first_token(skip_spaces(rest), after_article), unit_stopped);
+        const auto meaning = heading_word(fold(unit));
+        if (meaning && meaning->kind == WordKind::Unit && skip_spaces(after_article).empty()) {
+            return Heading{HeadingRank::Unit, fold(unit), 0, true};
+        }
+        return std::nullopt;
+    }
     const auto word = heading_word(key);
     // An unnumbered unit alone, or followed by its title ("楔子　張天師祈禳瘟疫").
     if (word && word->kind == WordKind::Unit) {
@@ -747,10 +642,12 @@ std::optional<Heading> any_language_heading(std::string_view raw) {
     if (const auto number = number_word(key); number && !stopped && !second.empty()) {
         const std::string second_key = fold(second);
         const auto kind = heading_word(second_key);
-        if (!kind || (kind->kind != WordKind::Chapter && kind->kind != WordKind::Part)) {
+        if (!kind || kind->kind == WordKind::End || kind->kind == WordKind::Contents) {
             return std::nullopt;
         }
-        const bool part = kind->kind == WordKind::Part;
+        // A numbered unit ("FIRST EPILOGUE: 1813 - 20") stands for a part, like the books
+        // before it.
+        const bool part = kind->kind == WordKind::Part || kind->kind == WordKind::Unit;
         // "ENSIMMÄINEN LUKU [1] -- Name": a mark after the word, as after a numeral.
         {
             std::string_view mark_rest;

@@ -34,7 +34,16 @@ std::string_view trimmed(std::string_view line) { return trim_blanks(line); }
 // same line in Latin letters, a Chinese character as wide as two. No line is wider than its
 // bytes.
 bool fits(std::string_view t, std::size_t most) {
-    return t.size() <= most || text_width(t, most) <= most;
+    if (t.size() <= most) return true;
+    // Prose is mostly ASCII: a line whose first most + 1 bytes are is too wide, without counting.
+    unsigned char high = 0;
+    for (std::size_t k = 0; k <= most; ++k) high |= static_cast<unsigned char>(t[k]);
+    return high >= 0x80 && text_width(t, most) <= most;
+}
+
+char32_t first_character(std::string_view t) {
+    std::size_t i = 0;
+    return t.empty() ? 0 : next_code_point(t, i);
 }
 
 using Candidate = HeadingLayout::Found;
@@ -50,12 +59,6 @@ bool ends_paragraph(const LineTable& lines, std::size_t i, std::size_t end);
 bool stands_alone(const LineTable& lines, std::size_t i, std::size_t end) {
     if (i > 0 && !is_blank_line(lines, i - 1)) return false;
     return ends_paragraph(lines, i, end);
-}
-
-// Below a running title: one short line of its own right above ("Inferno" over "Canto I").
-bool under_running_title(const LineTable& lines, std::size_t i, std::size_t end) {
-    if (i < 2 || is_blank_line(lines, i - 1) || !is_blank_line(lines, i - 2)) return false;
-    return fits(trimmed(lines[i - 1]), kLongestName) && ends_paragraph(lines, i, end);
 }
 
 // What follows a heading: a blank line, or its name or the rest of its title and a blank line.
@@ -89,8 +92,15 @@ constexpr std::size_t kMostCandidates = 2 * kMostWholeBookPages;
 std::vector<Candidate> scan(const LineTable& lines, std::size_t end,
                             const HeadingPatterns& patterns, bool strict) {
     std::vector<Candidate> found;
+    // Whether the two lines above are blank, carried along: every line of prose asks.
+    bool blank_above = true;
+    bool blank_two_above = true;
     for (std::size_t i = 0; i < end; ++i) {
         const std::string_view t = trimmed(lines[i]);
+        const bool after_blank = blank_above;
+        const bool two_after_blank = blank_two_above;
+        blank_two_above = blank_above;
+        blank_above = t.empty();
         if (t.empty()) continue;
         if (found.size() >= kMostCandidates) too_many_headings(found.size());
         if (!patterns.empty() && patterns.matches(t)) {
@@ -98,8 +108,12 @@ std::vector<Candidate> scan(const LineTable& lines, std::size_t end,
             continue;
         }
         bool running_title = false;
-        if (strict && !stands_alone(lines, i, end)) {
-            running_title = under_running_title(lines, i, end);
+        // A heading stands alone (see stands_alone), or below a running title: one short line
+        // of its own right above ("Inferno" over "Canto I").
+        if (strict && !(after_blank && ends_paragraph(lines, i, end))) {
+            running_title = !after_blank && i >= 2 && two_after_blank &&
+                            fits(trimmed(lines[i - 1]), kLongestName) &&
+                            ends_paragraph(lines, i, end);
             if (!running_title) continue;
         }
         auto heading = classify_heading(t, true);
@@ -107,7 +121,7 @@ std::vector<Candidate> scan(const LineTable& lines, std::size_t end,
         // Under a running title only a heading with its word, in capitals, counts.
         if (running_title &&
             ((heading->rank != HeadingRank::Keyword && heading->rank != HeadingRank::Part) ||
-             !(t.front() >= 'A' && t.front() <= 'Z'))) {
+             !is_upper(first_character(t)))) {
             continue;
         }
         found.push_back({i, std::move(*heading)});
@@ -167,7 +181,9 @@ std::size_t contents_list_length(const LineTable& lines, const std::vector<Candi
             const std::string_view t = trimmed(lines[i]);
             if (!t.empty() && !classify_heading(t)) ++text;
         }
-        if (text > kListGap) {
+        // A list's first entry is followed closely by the next: a heading over a paragraph or
+        // two of its text, however short, begins the book ("Capítol I" before a numbered rule).
+        if (text > kListGap || (k == 0 && text > kNameLines)) {
             run_end = k;
             break;
         }

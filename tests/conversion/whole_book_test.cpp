@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <regex>
@@ -117,6 +120,12 @@ TEST(HeadingRules, WhatIsAHeadingAndWhatIsProse) {
         {"34", HeadingRank::Bare},
         {"Epilogue", HeadingRank::Unit},
         {"THE PROLOGUE", HeadingRank::Unit},
+        // One classifier for every language: what English lines do, others do too.
+        {"ERSTER EPILOG", HeadingRank::Part},
+        {"Chapter Thirty-Two", HeadingRank::Keyword},
+        {"CAPÍTULO II—La venta", HeadingRank::Keyword},
+        {"VII. ÉTUDE DE FEMME", HeadingRank::Numbered},
+        {"Scene 1.II.", HeadingRank::Keyword},
         // Prose that merely begins like a heading.
         {"Chapter 9 is where the story turns.", std::nullopt},
         {"Book-keeping was his trade.", std::nullopt},
@@ -138,6 +147,8 @@ TEST(HeadingRules, WhatIsAHeadingAndWhatIsProse) {
     EXPECT_EQ(classify_heading("Book the Third--the Track")->number, 3);
     EXPECT_EQ(classify_heading("Chapter Twenty-One. The End")->number, 21);
     EXPECT_EQ(classify_heading("CHAPTER XLII.")->number, 42);
+    EXPECT_EQ(classify_heading("Chapter Thirty-Two")->number, 32);
+    EXPECT_EQ(classify_heading("Chapter the Ninety-Ninth")->number, 99);
 }
 
 TEST(WholeBookHeadings, EachKindSplitsTheBook) {
@@ -730,6 +741,80 @@ TEST(WholeBookContents, ANumberedEntryNamesANumberedChapter) {
         EXPECT_EQ(w.headings(), (Lines{"I", "II", "III"})) << heading;
         ASSERT_EQ(w.plan.pages.size(), 4u) << heading;
         EXPECT_EQ(w.plan.pages[1].name, "Jendela tua gelap") << heading;
+    }
+}
+
+TEST(WholeBookHeadings, AHeadingUnderARunningTitleStartsWithACapitalInAnyScript) {
+    for (const Lines& cantos :
+         {Lines{"Canto I", "Canto II", "Canto III"}, Lines{"Песнь I", "Песнь II", "Песнь III"}}) {
+        Lines book{"Title", ""};
+        for (const auto& canto : cantos) {
+            // A running title right above each canto but the first, which stands alone.
+            book.insert(book.end(), {"", "", canto == cantos.front() ? "" : "Ад", canto, ""});
+            book.insert(book.end(), kChapterText.begin(), kChapterText.end());
+        }
+        WholeBook w;
+        ASSERT_EQ(w.run(book), RunOutcome::Complete);
+        EXPECT_EQ(w.headings(), cantos);
+    }
+}
+
+// Whole-book edge cases as golden folders (tests/data/whole_book/<case>): book.txt, an optional
+// patterns.txt (a --heading pattern a line) and plan.txt, the plan a reader can check: the
+// scheme, the suggested answer, the parts and volumes, and each page with its lines (counted
+// from 1), heading and name. BOOKLOOM_WRITE_GOLDENS=1 writes plan.txt instead of comparing.
+std::string plan_text(const LineTable& lines, const HeadingLayout& layout, std::int64_t answer) {
+    const WholeBookPlan plan = plan_whole_book(lines, layout, answer);
+    std::string out = "scheme: " + plan.scheme + "\nanswer: " + std::to_string(answer) + "\n";
+    for (const auto& group : plan.groups) {
+        out += (group.level == 2 ? "volume " : "part ") + group.title;
+        if (group.parent >= 0) {
+            out += " (in " + plan.groups[static_cast<std::size_t>(group.parent)].title + ")";
+        }
+        out += "\n";
+    }
+    for (const auto& page : plan.pages) {
+        out += page.page + " lines " + std::to_string(page.first + 1) + "-" +
+               std::to_string(page.end) + ": " + page.heading;
+        if (!page.name.empty()) out += " / " + page.name;
+        out += "\n";
+    }
+    return out;
+}
+
+TEST(WholeBookGolden, EdgeCasesMatchTheirPlans) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(BOOKLOOM_TEST_DATA) / "whole_book";
+    const bool write = std::getenv("BOOKLOOM_WRITE_GOLDENS") != nullptr;
+    std::vector<fs::path> cases;
+    for (const auto& entry : fs::directory_iterator(root)) cases.push_back(entry.path());
+    std::sort(cases.begin(), cases.end());
+    ASSERT_GE(cases.size(), 5u);
+    for (const auto& folder : cases) {
+        SCOPED_TRACE(folder.filename().string());
+        const std::string text = testing::read_file(folder / "book.txt");
+        const LineTable lines(text);
+        std::vector<std::string> patterns;
+        if (fs::exists(folder / "patterns.txt")) {
+            std::string pattern;
+            for (const char c : testing::read_file(folder / "patterns.txt")) {
+                if (c != '\n') {
+                    pattern += c;
+                } else if (!pattern.empty()) {
+                    patterns.push_back(std::move(pattern));
+                    pattern.clear();
+                }
+            }
+        }
+        HeadingPatterns compiled;
+        ASSERT_FALSE(compiled.compile(patterns));
+        const HeadingLayout layout = find_headings(lines, compiled);
+        const std::string plan = plan_text(lines, layout, suggest_answer(lines, layout));
+        if (write) {
+            testing::write_file(folder / "plan.txt", plan);
+            continue;
+        }
+        EXPECT_EQ(plan, testing::read_file(folder / "plan.txt"));
     }
 }
 
