@@ -4,26 +4,14 @@
 // order, each page's heading and name inside it, and its parts form a tree in reading order.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
 
+#include "check.h"
 #include "conversion/headings.h"
 #include "conversion/whole_book.h"
 #include "io/line_table.h"
 
-namespace {
-
 using namespace bookloom;
-
-// A violated property: libFuzzer records the input; the line says which.
-void check_at(bool holds, int line) {
-    if (holds) return;
-    std::fprintf(stderr, "property at line %d does not hold\n", line);
-    __builtin_trap();
-}
-#define check(holds) check_at((holds), __LINE__)
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;

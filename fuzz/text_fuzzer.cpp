@@ -7,10 +7,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "check.h"
 #include "conversion/typography.h"
 #include "io/encoding.h"
 #include "io/language_tag.h"
@@ -18,14 +18,6 @@
 namespace {
 
 using namespace bookloom;
-
-// A violated property: libFuzzer records the input; the line says which.
-void check_at(bool holds, int line) {
-    if (holds) return;
-    std::fprintf(stderr, "property at line %d does not hold\n", line);
-    __builtin_trap();
-}
-#define check(holds) check_at((holds), __LINE__)
 
 constexpr std::array<std::string_view, 8> kLanguages = {"en", "de", "fr", "fi",
                                                         "da", "ja", "pl", "ru"};

@@ -149,14 +149,11 @@ std::string safe_name(std::string_view path) {
     return name;
 }
 
-class EpubRenderer final : public PlanWalk {
+class EpubRenderer final : public TextWalk {
   public:
     EpubRenderer(RunContext& run, const BookLines& book, const WholeBookPlan& plan,
                  std::string name)
-        : PlanWalk(run, plan, kXhtml.page_suffix),
-          text_(book, plan),
-          archive_(name),
-          name_(std::move(name)) {}
+        : TextWalk(run, book, plan, kXhtml.page_suffix), archive_(name), name_(std::move(name)) {}
 
   private:
     [[nodiscard]] std::string language() const {
@@ -301,13 +298,6 @@ class EpubRenderer final : public PlanWalk {
         page.line("<h1>Contents</h1>");
         page.line("<ol>");
     }
-    void open_group(PageSink& page, const PageGroup& group) override {
-        text_.list_group(page, group);
-    }
-    void close_group(PageSink& page, bool) override { text_.list_group_end(page); }
-    void contents_entry(PageSink& page, std::size_t k) override {
-        text_.list_entry(page, k, kXhtml.page_suffix);
-    }
     void contents_bottom(PageSink& page) override {
         page.line("</ol>");
         page.line("</nav>");
@@ -366,7 +356,6 @@ class EpubRenderer final : public PlanWalk {
         run_.ui.add_output(name_);
     }
 
-    const PlanText text_;
     EpubArchive archive_;
     std::string name_;   // of the EPUB file
     std::string image_;  // the background image's entry name under EPUB/, or empty

@@ -57,6 +57,7 @@ class PlanWalk {
     // Tells the user of a document written.
     void written(std::string_view name);
     void set_step(int step) { step_ = step; }
+    [[nodiscard]] std::string_view page_suffix() const { return page_suffix_; }
 
     RunContext& run_;
     const WholeBookPlan& plan_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "conversion/page_sink.h"
+#include "conversion/plan_walk.h"
 #include "conversion/typography.h"
 #include "conversion/whole_book.h"
 #include "io/line_table.h"
@@ -93,6 +94,26 @@ class PlanText {
     bool english_etext_ = false;   // a book not in English, with an e-text's English around it
     bool play_ = false;            // speeches headed by their speaker's name
     bool indented_style_ = false;  // most paragraphs indented: an indent sets nothing apart
+};
+
+// The walk of a format that shows the book's text (reading pages, EPUB): its contents list is
+// the text's own, with groups and entries as PlanText writes them.
+class TextWalk : public PlanWalk {
+  public:
+    TextWalk(RunContext& run, const BookLines& book, const WholeBookPlan& plan,
+             std::string_view page_suffix)
+        : PlanWalk(run, plan, page_suffix), text_(book, plan) {}
+
+  protected:
+    void open_group(PageSink& page, const PageGroup& group) override {
+        text_.list_group(page, group);
+    }
+    void close_group(PageSink& page, bool) override { PlanText::list_group_end(page); }
+    void contents_entry(PageSink& page, std::size_t k) override {
+        text_.list_entry(page, k, page_suffix());
+    }
+
+    const PlanText text_;
 };
 
 }  // namespace bookloom

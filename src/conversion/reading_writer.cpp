@@ -11,10 +11,10 @@ constexpr std::string_view kContentsPage = "Contents.html";
 constexpr std::string_view kStylesheet = "bookloom.css";
 constexpr Markup kHtml{false, ".html"};
 
-class ReadingRenderer final : public PlanWalk {
+class ReadingRenderer final : public TextWalk {
   public:
     ReadingRenderer(RunContext& run, const BookLines& book, const WholeBookPlan& plan)
-        : PlanWalk(run, plan, kHtml.page_suffix), text_(book, plan) {}
+        : TextWalk(run, book, plan, kHtml.page_suffix) {}
 
   private:
     void head(PageSink& page, const std::string& title, std::string_view prev,
@@ -83,13 +83,6 @@ class ReadingRenderer final : public PlanWalk {
         page.line("<h2 id=\"contents-title\">Contents</h2>");
         page.line("<ol>");
     }
-    void open_group(PageSink& page, const PageGroup& group) override {
-        text_.list_group(page, group);
-    }
-    void close_group(PageSink& page, bool) override { text_.list_group_end(page); }
-    void contents_entry(PageSink& page, std::size_t k) override {
-        text_.list_entry(page, k, kHtml.page_suffix);
-    }
     void contents_bottom(PageSink& page) override {
         page.line("</ol>");
         page.line("</nav>");
@@ -123,8 +116,6 @@ class ReadingRenderer final : public PlanWalk {
         page.line("</body>");
         page.line("</html>");
     }
-
-    const PlanText text_;
 };
 
 }  // namespace
