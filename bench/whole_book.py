@@ -10,8 +10,9 @@ usage: whole_book.py [--quick] BIN_DIR WAR_AND_PEACE_TXT [RUNS]
    programs take turns, so a busy machine slows both alike.
 2. A generated 1,000,000-line book (2000 chapters): CPU and peak memory against the file size.
 3. A 1,000,000-line book whose every second line is a candidate heading standing alone: bare
-   numbers every other line (stanzas, all refused: one page) and "CHAPTER n" every other line
-   (500,000 chapters, listed with --list rather than written).
+   numbers every other line (stanzas) and "CHAPTER n" every other line, listed with --list
+   rather than written. Past 200,000 heading-like lines a run stops with error 5 (too many
+   chapters) before the plan fills the memory: the time is how soon it says so.
 4. Books built to provoke copies, in each mode: one line of 500 MB, and a line led by 100 MB of
    blanks. Peak memory against the file size. --quick leaves these out.
 """
@@ -24,10 +25,11 @@ import tempfile
 import time
 
 
-def run(argv, wall=None):
+def run(argv, wall=None, statuses=(0,)):
     """CPU seconds and peak resident bytes of one run. GNU time starts the program, so the peak
     is the program's own: a child forked from this script would count the script's memory.
-    The wall time is appended to `wall` when given."""
+    The wall time is appended to `wall` when given; an exit status outside `statuses` ends the
+    script."""
     with tempfile.NamedTemporaryFile(mode="r") as report:
         wrapped = ["/usr/bin/time", "-f", "%M", "-o", report.name, *argv]
         started = time.perf_counter()
@@ -40,7 +42,7 @@ def run(argv, wall=None):
         _, status, usage = os.wait4(pid, 0)
         if wall is not None:
             wall.append(time.perf_counter() - started)
-        if os.waitstatus_to_exitcode(status) != 0:
+        if os.waitstatus_to_exitcode(status) not in statuses:
             sys.exit(f"{argv} failed")
         peak_kb = report.read().split()[-1]
     # The CPU time comes from the kernel to the microsecond (time's own share is a fraction of a
@@ -131,13 +133,11 @@ def main():
             with open(book, "w", newline="") as out:
                 for n in range(1, 500001):
                     out.write(heading(n) + "\r\n\r\n")
-            listing = name == "CHAPTER n"
             cpu = statistics.median(
-                run([converter, "--whole-book", "--answer", "0",
-                     *(["--list"] if listing else ["--output", str(dense / "pages")]),
-                     str(book)])[0] for _ in range(3))
+                run([converter, "--whole-book", "--answer", "0", "--list", str(book)],
+                    statuses=(0, 1))[0] for _ in range(3))
             print(f"every second line a candidate ({name}), 1,000,000 lines: {cpu * 1000:.0f} ms "
-                  f"CPU (median of 3{', --list' if listing else ''})")
+                  f"CPU to stop with error 5 (median of 3, --list)")
             book.unlink()
         if quick:
             return
