@@ -284,25 +284,57 @@ std::size_t text_between(const LineTable& lines, std::size_t from, std::size_t t
     return count;
 }
 
+// How the number of a numbered title or a bare number is written: 1 in digits, 2 as a numeral
+// in letters; 0 for other headings, whose number follows a word.
+int numeral_notation(const Candidate& c, const LineTable& lines) {
+    if (c.heading.rank != HeadingRank::Numbered && c.heading.rank != HeadingRank::Bare) return 0;
+    for (const char ch : trimmed(lines[c.line])) {
+        if (ch >= '0' && ch <= '9') return 1;
+        if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) return 2;
+    }
+    return 0;
+}
+
+// A family with a word of its own ("KAPITOLA I") heads a chapter of this many paragraphs however
+// short they are; a numbered note, rule or stanza is one paragraph.
+constexpr std::size_t kShortestChapterParagraphs = 3;
+
+// The paragraphs strictly between two lines, counted up to `cap`.
+std::size_t paragraphs_between(const LineTable& lines, std::size_t from, std::size_t to,
+                               std::size_t cap) {
+    std::size_t count = 0;
+    bool in_paragraph = false;
+    for (std::size_t i = from + 1; i < to && count < cap; ++i) {
+        const bool blank = is_blank_line(lines, i);
+        if (!blank && !in_paragraph) ++count;
+        in_paragraph = !blank;
+    }
+    return count;
+}
+
 // Keeps the numbers of one family that run in sequence (each one more than the one before; a
 // new run may start anywhere, as the numbering restarts under a part), dropping runs of one: a lone
 // number is a date, a page or a note. A number may continue the run of the chapter words around it
 // (`anchors`: a collection that numbers its later stories without the word). A run whose numbers
-// stand closer than a chapter's length, on the median, is stanzas, notes or exercises.
+// stand closer than a chapter's length, on the median, is stanzas, notes or exercises. A family
+// with a word of its own (`worded`) keeps a lone first number too where the family has chapters
+// (a part of one chapter), and its chapters may be short in lines if they run to several
+// paragraphs.
 void keep_chapter_numbers(const LineTable& lines, std::vector<Candidate>& members,
-                          const std::vector<Candidate>& anchors, bool lone_firsts = false) {
+                          const std::vector<Candidate>& anchors, bool worded = false) {
     if (members.empty()) return;
     struct Entry {
         std::size_t line;
         int number;
         std::ptrdiff_t member;  // index into members, -1 for an anchor
         int other = 0;          // another reading of its number word
+        int notation = 0;       // of a number alone or before a title: 1 digits, 2 a numeral
     };
     std::vector<Entry> all;
     all.reserve(members.size() + anchors.size());
     for (std::size_t k = 0; k < members.size(); ++k) {
         all.push_back({members[k].line, members[k].heading.number, static_cast<std::ptrdiff_t>(k),
-                       members[k].heading.other_number});
+                       members[k].heading.other_number, numeral_notation(members[k], lines)});
     }
     for (const auto& a : anchors) {
         if (a.heading.rank == HeadingRank::Keyword) all.push_back({a.line, a.heading.number, -1});
@@ -322,13 +354,19 @@ void keep_chapter_numbers(const LineTable& lines, std::vector<Candidate>& member
     std::size_t run_start = 0;
     std::vector<std::size_t> gaps;
     const auto close_run = [&](std::size_t end) {
-        if (lone_firsts && end == run_start + 1 && all[run_start].number == 1 &&
+        if (worded && end == run_start + 1 && all[run_start].number == 1 &&
             all[run_start].member >= 0) {
             firsts.push_back(static_cast<std::size_t>(all[run_start].member));
         }
         gaps.clear();
         for (std::size_t k = run_start + 1; k < end; ++k) {
-            gaps.push_back(text_between(lines, all[k - 1].line, all[k].line, kShortestChapter));
+            std::size_t gap = text_between(lines, all[k - 1].line, all[k].line, kShortestChapter);
+            if (worded && gap < kShortestChapter &&
+                paragraphs_between(lines, all[k - 1].line, all[k].line,
+                                   kShortestChapterParagraphs) >= kShortestChapterParagraphs) {
+                gap = kShortestChapter;
+            }
+            gaps.push_back(gap);
         }
         const auto middle = gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2);
         if (!gaps.empty()) std::nth_element(gaps.begin(), middle, gaps.end());
@@ -358,7 +396,10 @@ void keep_chapter_numbers(const LineTable& lines, std::vector<Candidate>& member
             }
         }
         const int value = all[k].number;
-        if (value != last + 1) close_run(k);
+        // A run keeps its notation: a "5." among "IV." and "V." is a numbered item.
+        const bool same_notation = all[k].notation == 0 || all[k - 1].notation == 0 ||
+                                   all[k].notation == all[k - 1].notation;
+        if (value != last + 1 || !same_notation) close_run(k);
     }
     close_run(all.size());
     if (any_kept) {

@@ -304,6 +304,50 @@ TEST(HeadingScheme, NumbersThatDoNotRunInSequenceAreNotChapters) {
     EXPECT_EQ(f.plan.scheme, "chapters: \"<roman>\" x 3");
 }
 
+TEST(HeadingScheme, ANumberInAnotherNotationDoesNotContinueTheChapters) {
+    Lines book{"Title", ""};
+    add_chapter(book, "I. The Road");
+    add_chapter(book, "II. The River");
+    // A numbered rule standing alone inside chapter II, whose number would come next.
+    add_chapter(book, "3. Keep to the path when the light goes.");
+    add_chapter(book, "III. The Hill");
+    add_chapter(book, "IV. The House");
+    const Found f(book);
+    EXPECT_EQ(f.chapters(),
+              (Lines{"I. The Road", "II. The River", "III. The Hill", "IV. The House"}));
+    f.expect_every_line_once();
+}
+
+// Short chapters of a word in no record: three paragraphs of two lines each, under parts with
+// titles, the last part of a single chapter. A word over a single paragraph is a numbered item.
+TEST(HeadingScheme, AWordFamilyHeadsShortChaptersOfSeveralParagraphs) {
+    const auto short_chapter = [](Lines& book, const std::string& heading, int paragraphs) {
+        book.insert(book.end(), {heading, ""});
+        for (int p = 0; p < paragraphs; ++p) {
+            book.insert(book.end(), {"Short lines of prose here,", "and more of them.", ""});
+        }
+    };
+    Lines book{"Title", ""};
+    const std::pair<const char*, int> parts[] = {
+        {"OSAT I. DLHA CESTA", 4}, {"OSAT II. NOC", 2}, {"OSAT III. RANO", 1}};
+    Lines chapters;
+    for (const auto& [part, count] : parts) {
+        book.insert(book.end(), {part, ""});
+        for (int c = 1; c <= count; ++c) {
+            chapters.push_back("Zorbla " + roman(c));
+            short_chapter(book, chapters.back(), 3);
+        }
+    }
+    const Found f(book);
+    EXPECT_EQ(f.chapters(), chapters);
+    EXPECT_EQ(f.parts(), (Lines{"OSAT I. DLHA CESTA", "OSAT II. NOC", "OSAT III. RANO"}));
+    f.expect_every_line_once();
+
+    Lines items{"Title", ""};
+    for (int n = 1; n <= 6; ++n) short_chapter(items, "Zorbla " + roman(n), 1);
+    EXPECT_TRUE(Found(items).chapters().empty());
+}
+
 TEST(HeadingScheme, NumbersFramedByMarksSplitABook) {
     Lines book{"Title", ""};
     for (const char* h : {"— I —", "— II —", "— III —"}) add_chapter(book, h);
