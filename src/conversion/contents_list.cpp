@@ -32,16 +32,23 @@ bool is_number_word(std::string_view word) {
 }
 
 // True when a and b differ by at most one letter added, dropped or changed ("COUTERPARTS" and
-// "COUNTERPARTS"); keys shorter than this many bytes must match exactly.
+// "COUNTERPARTS", "ΕΙΔΕ ΓΡΟΣ" and "ΕΙΔΕ ΓΕΡΟΣ"); keys shorter than this many bytes must match
+// exactly.
 constexpr std::size_t kShortestFuzzyKey = 6;
 bool one_letter_apart(std::string_view a, std::string_view b) {
     if (a.size() > b.size()) std::swap(a, b);
-    if (a.size() < kShortestFuzzyKey || b.size() - a.size() > 1) return false;
+    // A letter is up to four bytes: the count of letters decides below.
+    if (a.size() < kShortestFuzzyKey || b.size() - a.size() > 4) return false;
     std::size_t start = 0;
     while (start < a.size() && a[start] == b[start]) ++start;
     std::size_t end_a = a.size();
     std::size_t end_b = b.size();
+    // The common start ends, and the common end begins, between characters: "ΓΡΟΣ" and "ΓΕΡΟΣ"
+    // share the first byte of Ρ and Ε.
+    const auto inside = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    while (start > 0 && start < a.size() && inside(a[start])) --start;
     while (end_a > start && end_b > start && a[end_a - 1] == b[end_b - 1]) --end_a, --end_b;
+    while (end_a < a.size() && inside(a[end_a])) ++end_a, ++end_b;
     // What is left between the common start and end: one character at most on either side.
     const auto characters = [](std::string_view t) {
         std::size_t n = 0;

@@ -208,6 +208,19 @@ TEST(HeadingScheme, ATitleOnlyBookIsSplitAtTheTitlesItsContentsListNames) {
     f.expect_every_line_once();
 }
 
+// An entry a letter apart from its title, where the letters differ in their second byte only
+// ("ΓΡΟΣ", "ΓΕΡΟΣ": Ρ and Ε both start with the byte 0xCE).
+TEST(HeadingScheme, AContentsEntryALetterApartInAnyScript) {
+    const Lines titles{"ΤΟ ΣΠΙΤΙ", "ΕΙΔΕ ΓΕΡΟΣ", "Η ΝΥΧΤΑ", "CAFÉ OF LIGHTS", "THE LAST ROAD"};
+    Lines book{"Title",         "",          "CONTENTS", "",
+               "Το σπιτι",      "Ειδε γρος", "Η νυχτα",  "Caf of Lights",
+               "The Last Road", "",          "",         ""};
+    for (const auto& t : titles) add_chapter(book, t);
+    const Found f(book);
+    EXPECT_EQ(f.chapters(), titles);
+    f.expect_every_line_once();
+}
+
 TEST(HeadingScheme, ContentsEntriesLoseTheirNumbersPagesAndLeaders) {
     EXPECT_EQ(contents_key(" 1. -- La familio"), "LA FAMILIO");
     EXPECT_EQ(contents_key("1. La familio."), "LA FAMILIO");
