@@ -1064,8 +1064,12 @@ std::int64_t suggest_answer(const LineTable& lines, const HeadingLayout& layout)
                 std::size_t text = k;
                 while (text < end && is_blank_line(lines, text)) ++text;
                 const bool close = j <= found.line + 2 && text < end;
+                // A name of two lines may be a sentence ("Comment Candide ... / d'icelui."); three
+                // lines closed as a sentence are the chapter's first paragraph.
+                const std::size_t most_sentences = k - j >= kNameLines ? 0 : 1;
                 if (alone &&
-                    (one_line ? fits(name, kLongestName) : short_lines && close && sentences < 2) &&
+                    (one_line ? fits(name, kLongestName)
+                              : short_lines && close && sentences <= most_sentences) &&
                     !last.ends_with(',') && !last.ends_with(';') && !classify_heading(name)) {
                     vote = static_cast<std::int64_t>(j - found.line);
                 }
