@@ -12,8 +12,9 @@ namespace bookloom {
 // adding a record (and a row in its test). Words are written as books print them; they are
 // compared folded (capitals without accents), so old spellings with or without accents meet.
 // A list holds words separated by blanks; '_' joins the words of a phrase. In `numbers`, entry n
-// lists the cardinal and ordinal forms of n separated by blanks; a form ending in '*' takes each
-// of the record's `endings` (gender and case forms: PIERWSZY, PIERWSZA, PIERWSZE).
+// lists the forms of n that the spell-out rules (number_words.h) lack or read as another number
+// (old spellings: SIEBENTES); a form ending in '*' takes each of the record's `endings` (gender
+// and case forms: PIERWSZY, PIERWSZA, PIERWSZE).
 struct LanguageWords {
     std::string_view code;      // ISO 639-1
     std::string_view name;      // as an e-text's "Language:" line names it

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -115,6 +117,36 @@ TEST(HeadingWords, EachLanguagesHeadingsAreKnownAndItsProseIsNot) {
             if (!heading) continue;
             EXPECT_EQ(heading->rank, *c.rank) << code << ": " << c.line;
             EXPECT_EQ(heading->number, c.number) << code << ": " << c.line;
+        }
+    }
+}
+
+// The records add to the spell-out rules only what they lack or read otherwise: each listed
+// form has at least one spelling the rules do not read as its number.
+TEST(HeadingWords, RecordsListOnlyNumbersTheSpellOutRulesLack) {
+    const auto words = [](std::string_view list, auto&& f) {
+        for (std::size_t at = 0; at < list.size();) {
+            const std::size_t end = std::min(list.find(' ', at), list.size());
+            if (end > at) f(list.substr(at, end - at));
+            at = end + 1;
+        }
+    };
+    for (const auto& language : heading_languages()) {
+        for (int n = 1; n < static_cast<int>(language.numbers.size()); ++n) {
+            words(language.numbers[static_cast<std::size_t>(n)], [&](std::string_view form) {
+                std::vector<std::string> spellings;
+                if (form.ends_with('*')) {
+                    words(language.endings, [&](std::string_view e) {
+                        spellings.push_back(fold(form.substr(0, form.size() - 1)) + fold(e));
+                    });
+                } else {
+                    spellings.push_back(fold(form));
+                }
+                const bool adds = std::any_of(spellings.begin(), spellings.end(), [&](auto& s) {
+                    return spelt_number(number_key(s)).value != n;
+                });
+                EXPECT_TRUE(adds) << language.code << ": " << form;
+            });
         }
     }
 }
