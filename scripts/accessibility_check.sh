@@ -114,7 +114,8 @@ cat >"$folder/check.sh" <<'INNER'
 set -uo pipefail
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 sleep 1
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
+# The program shows its windows on the X server here, whatever platform the caller chose.
+export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 cd "$1"
 ./bookloom book.txt &
 program=$!
