@@ -221,7 +221,7 @@ using testing::write_file;
 
 // Changes the caller's style while the run waits for its answer, as a dialog may while the
 // window's run goes on.
-class StyleChangingFrontEnd final : public FrontEnd {
+class StyleChangingFrontEnd final : public testing::SilentFrontEnd {
   public:
     explicit StyleChangingFrontEnd(PageStyle& style) : style_(style) {}
     std::string ask_chapter_name_offset(std::string_view, std::string_view,
@@ -230,12 +230,6 @@ class StyleChangingFrontEnd final : public FrontEnd {
         style_.BGColors = "Red";
         return "0";
     }
-    void show_progress(std::string_view) override {}
-    void clear_outputs() override {}
-    void add_output(std::string_view) override {}
-    void set_busy(bool) override {}
-    void show_failure(const ConversionFailure&) override {}
-    void show_left_out(const LeftOut&) override {}
 
   private:
     PageStyle& style_;

@@ -12,6 +12,7 @@
 #include "conversion/book.h"
 #include "conversion/conversion.h"
 #include "conversion/line_reader.h"
+#include "conversion/recording_front_end.h"
 #include "conversion/whole_book.h"
 #include "io/ini_document.h"
 #include "temp_dir.h"
@@ -21,21 +22,6 @@ namespace {
 
 using testing::TempDir;
 using testing::write_file;
-
-// Takes the answer given; shows nothing.
-class NoQuestions final : public FrontEnd {
-  public:
-    std::string ask_chapter_name_offset(std::string_view, std::string_view,
-                                        std::string_view suggestion) override {
-        return std::string(suggestion);
-    }
-    void show_progress(std::string_view) override {}
-    void clear_outputs() override {}
-    void add_output(std::string_view) override {}
-    void set_busy(bool) override {}
-    void show_failure(const ConversionFailure&) override {}
-    void show_left_out(const LeftOut&) override {}
-};
 
 // A figure in kB from /proc/self/status ("VmRSS:", "VmHWM:"), or -1.
 long status_kb(const std::string& field) {
@@ -158,7 +144,7 @@ TEST(Memory, ReadingPagesAndEpubHoldTheBookAndLittleMore) {
         write_file(dir.file("book.txt"), shaped_text(shape, bytes));
         for (const OutputFormat format : {OutputFormat::Reading, OutputFormat::Epub}) {
             const long grown = peak_growth_kb([&] {
-                NoQuestions ui;
+                testing::SilentFrontEnd ui;
                 PageStyle style;
                 Book book;
                 FolderOutput pages(dir.file("out"));

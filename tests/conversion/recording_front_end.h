@@ -12,6 +12,21 @@
 
 namespace bookloom::testing {
 
+// Takes the suggested answer and shows nothing.
+class SilentFrontEnd : public FrontEnd {
+  public:
+    std::string ask_chapter_name_offset(std::string_view, std::string_view,
+                                        std::string_view suggestion) override {
+        return std::string(suggestion);
+    }
+    void show_progress(std::string_view) override {}
+    void clear_outputs() override {}
+    void add_output(std::string_view) override {}
+    void set_busy(bool) override {}
+    void show_failure(const ConversionFailure&) override {}
+    void show_left_out(const LeftOut&) override {}
+};
+
 // Answers the question with a fixed text and records everything else the run shows.
 class RecordingFrontEnd final : public FrontEnd {
   public:
