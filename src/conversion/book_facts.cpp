@@ -29,7 +29,7 @@ constexpr std::pair<std::string_view, std::string_view> kOtherLanguages[] = {
 // The value of a "Label: value" line, its label in any letter case; empty for another line.
 std::string_view after_label(std::string_view line, std::string_view label) {
     const std::string_view t = trim_blanks(line);
-    if (t.size() <= label.size() || !equal_nocase(t.substr(0, label.size()), label)) return {};
+    if (t.size() <= label.size() || !starts_with_nocase(t, label)) return {};
     return trim_blanks(t.substr(label.size()));
 }
 
@@ -37,18 +37,18 @@ std::string_view after_label(std::string_view line, std::string_view label) {
 bool is_start_marker(std::string_view t) {
     if (!t.starts_with("***")) return false;
     t = trim_blanks(t.substr(3));
-    return t.size() >= 8 && equal_nocase(t.substr(0, 8), "START OF");
+    return starts_with_nocase(t, "START OF");
 }
 
 // The end marker of an e-text's closing licence: what follows it is no longer the book.
 bool is_end_marker(std::string_view t) {
     if (t.starts_with("***")) {
         t = trim_blanks(t.substr(3));
-        return t.size() >= 6 && equal_nocase(t.substr(0, 6), "END OF");
+        return starts_with_nocase(t, "END OF");
     }
     for (const std::string_view start :
          {"END OF THE PROJECT GUTENBERG", "END OF PROJECT GUTENBERG"}) {
-        if (t.size() >= start.size() && equal_nocase(t.substr(0, start.size()), start)) return true;
+        if (starts_with_nocase(t, start)) return true;
     }
     return false;
 }

@@ -168,8 +168,7 @@ bool stands_apart(const LineTable& lines, std::size_t k) {
     if (k == 0 || blank(lines, k - 1)) return true;
     if (!blank(lines, k + 1)) return false;
     const std::string_view above = trim_blanks(lines[k - 1]);
-    return above.size() <= kLongestLineAbove ||
-           text_width(above, kLongestLineAbove) <= kLongestLineAbove;
+    return fits_width(above, kLongestLineAbove);
 }
 
 // The entries' titles found again standing apart outside [first, end), in book order.
@@ -190,10 +189,7 @@ ContentsEvidence find_contents_by_shape(const LineTable& lines, std::size_t text
         std::size_t e = i;
         while (e < text_end && !blank(lines, e)) {
             const std::string_view t = trim_blanks(lines[e]);
-            if (t.size() > kLongestShapedEntry &&
-                text_width(t, kLongestShapedEntry) > kLongestShapedEntry) {
-                break;
-            }
+            if (!fits_width(t, kLongestShapedEntry)) break;
             ++e;
         }
         if (e - i >= kFewestShapedEntries && blank(lines, e)) blocks.emplace_back(i, e);
@@ -240,7 +236,7 @@ ContentsEvidence find_contents_by_shape(const LineTable& lines, std::size_t text
         // A short line right above, apart, is the list's heading in a language of no record.
         std::size_t heading = first;
         if (first >= 2 && !blank(lines, first - 2) && (first == 2 || blank(lines, first - 3)) &&
-            text_width(trim_blanks(lines[first - 2]), kLongestShapedEntry) <= kLongestShapedEntry) {
+            fits_width(trim_blanks(lines[first - 2]), kLongestShapedEntry)) {
             heading = first - 2;
         }
         ContentsEvidence evidence = match_entries(lines, text_end, heading, end, entries);

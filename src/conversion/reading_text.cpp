@@ -454,8 +454,7 @@ void PlanText::write_block(PageSink& page, std::size_t k, const Block& block, co
         return;
     }
     // "[Illustration]", "[Illustration: caption]"; "[Illustrations by ...]" is a line of text.
-    const bool illustration = first.size() >= 13 &&
-                              equal_nocase(first.substr(0, 13), "[Illustration") &&
+    const bool illustration = starts_with_nocase(first, "[Illustration") &&
                               (first.size() == 13 || std::string_view(":] \t.").find(first[13]) !=
                                                          std::string_view::npos);
     if (illustration && last.ends_with(']')) {

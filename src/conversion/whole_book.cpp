@@ -30,17 +30,6 @@ constexpr std::size_t kNameSearch = 6;
 
 std::string_view trimmed(std::string_view line) { return trim_blanks(line); }
 
-// Line lengths are counted as printed, in columns: a Cyrillic or Greek line is as long as the
-// same line in Latin letters, a Chinese character as wide as two. No line is wider than its
-// bytes.
-bool fits(std::string_view t, std::size_t most) {
-    if (t.size() <= most) return true;
-    // Prose is mostly ASCII: a line whose first most + 1 bytes are is too wide, without counting.
-    unsigned char high = 0;
-    for (std::size_t k = 0; k <= most; ++k) high |= static_cast<unsigned char>(t[k]);
-    return high >= 0x80 && text_width(t, most) <= most;
-}
-
 char32_t first_character(std::string_view t) {
     std::size_t i = 0;
     return t.empty() ? 0 : next_code_point(t, i);
@@ -65,14 +54,14 @@ bool stands_alone(const LineTable& lines, std::size_t i, std::size_t end) {
 bool ends_paragraph(const LineTable& lines, std::size_t i, std::size_t end) {
     if (i + 1 >= end || is_blank_line(lines, i + 1)) return true;
     if ((i + 2 >= end || is_blank_line(lines, i + 2)) &&
-        fits(trimmed(lines[i + 1]), kLongestName)) {
+        fits_width(trimmed(lines[i + 1]), kLongestName)) {
         return true;
     }
     // A long heading line whose title wraps onto a line or two more.
-    if (fits(trimmed(lines[i]), kWrappedHeading - 1)) return false;
+    if (fits_width(trimmed(lines[i]), kWrappedHeading - 1)) return false;
     for (std::size_t k = i + 1; k < i + kNameLines && k < end; ++k) {
         if (is_blank_line(lines, k)) return true;
-        if (!fits(trimmed(lines[k]), kLongestNameLine)) return false;
+        if (!fits_width(trimmed(lines[k]), kLongestNameLine)) return false;
     }
     return i + kNameLines >= end || is_blank_line(lines, i + kNameLines);
 }
@@ -112,7 +101,7 @@ std::vector<Candidate> scan(const LineTable& lines, std::size_t end,
         // of its own right above ("Inferno" over "Canto I").
         if (strict && !(after_blank && ends_paragraph(lines, i, end))) {
             running_title = !after_blank && i >= 2 && two_after_blank &&
-                            fits(trimmed(lines[i - 1]), kLongestName) &&
+                            fits_width(trimmed(lines[i - 1]), kLongestName) &&
                             ends_paragraph(lines, i, end);
             if (!running_title) continue;
         }
@@ -753,7 +742,7 @@ bool opens_with_note_mark(std::string_view t) {
 // no record one or two words in capitals over a numbered list.
 bool heads_end_matter(const LineTable& lines, std::size_t i, std::size_t end) {
     const std::string_view t = trimmed(lines[i]);
-    if (t.empty() || !fits(t, 40) || !stands_alone(lines, i, end)) return false;
+    if (t.empty() || !fits_width(t, 40) || !stands_alone(lines, i, end)) return false;
     const std::string text = decode_line(t);
     if (is_end_matter(fold(text))) return true;
     std::size_t words = 1;
@@ -862,7 +851,7 @@ std::vector<Candidate> title_lines(const LineTable& lines, std::size_t end,
     std::map<std::size_t, std::size_t> kinds;
     for (std::size_t i = 1; i < end; ++i) {
         const std::string_view t = trimmed(lines[i]);
-        if (t.empty() || !fits(t, kLongestName) || !is_blank_line(lines, i + 1)) continue;
+        if (t.empty() || !fits_width(t, kLongestName) || !is_blank_line(lines, i + 1)) continue;
         std::size_t before = 0;
         while (before < i && before < kMostBlanks && is_blank_line(lines, i - before - 1)) ++before;
         std::size_t after = 0;
@@ -876,7 +865,7 @@ std::vector<Candidate> title_lines(const LineTable& lines, std::size_t end,
         // record), not a chapter.
         std::size_t list = i + after + 1;
         while (list < end && !is_blank_line(lines, list) &&
-               fits(trimmed(lines[list]), kLongestName)) {
+               fits_width(trimmed(lines[list]), kLongestName)) {
             ++list;
         }
         if (list - (i + after + 1) >= kFamilyMembers) continue;
@@ -1032,7 +1021,7 @@ std::int64_t suggest_answer(const LineTable& lines, const HeadingLayout& layout)
                 std::size_t k = j;
                 bool short_lines = true;
                 while (k < end && k < j + kNameLines && !is_blank_line(lines, k)) {
-                    short_lines = short_lines && fits(trimmed(lines[k]), kLongestNameLine);
+                    short_lines = short_lines && fits_width(trimmed(lines[k]), kLongestNameLine);
                     ++k;
                 }
                 const std::string_view last = trimmed(lines[k - 1]);
@@ -1068,7 +1057,7 @@ std::int64_t suggest_answer(const LineTable& lines, const HeadingLayout& layout)
                 // lines closed as a sentence are the chapter's first paragraph.
                 const std::size_t most_sentences = k - j >= kNameLines ? 0 : 1;
                 if (alone &&
-                    (one_line ? fits(name, kLongestName)
+                    (one_line ? fits_width(name, kLongestName)
                               : short_lines && close && sentences <= most_sentences) &&
                     !last.ends_with(',') && !last.ends_with(';') && !classify_heading(name)) {
                     vote = static_cast<std::int64_t>(j - found.line);

@@ -25,12 +25,12 @@ namespace bookloom {
     return text.substr(0, k);
 }
 
-// Whether two texts are equal with ASCII letters in either case.
-[[nodiscard]] constexpr bool equal_nocase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+// Whether the text starts with `prefix`, ASCII letters in either case.
+[[nodiscard]] constexpr bool starts_with_nocase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    for (std::size_t n = 0; n < a.size(); ++n) {
-        if (lower(a[n]) != lower(b[n])) return false;
+    for (std::size_t n = 0; n < prefix.size(); ++n) {
+        if (lower(text[n]) != lower(prefix[n])) return false;
     }
     return true;
 }

@@ -111,6 +111,14 @@ std::size_t text_width(std::string_view text, std::size_t most) {
     return width;
 }
 
+bool fits_width(std::string_view text, std::size_t most) {
+    if (text.size() <= most) return true;
+    // Prose is mostly ASCII: a text whose first most + 1 bytes are is too wide, without counting.
+    unsigned char high = 0;
+    for (std::size_t k = 0; k <= most; ++k) high |= static_cast<unsigned char>(text[k]);
+    return high >= 0x80 && text_width(text, most) <= most;
+}
+
 std::string decode_line(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
