@@ -76,7 +76,10 @@ std::string header_language(std::string_view value) {
 
 std::size_t find_text_end(const LineTable& lines) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (is_end_marker(trim_blanks(lines[i]))) return i;
+        const std::string_view t = trim_blanks(lines[i]);
+        // Every line of the book is asked: only one opening as a marker does is read further.
+        if (t.empty() || (t.front() != '*' && t.front() != 'E' && t.front() != 'e')) continue;
+        if (is_end_marker(t)) return i;
     }
     return lines.size();
 }

@@ -87,7 +87,7 @@ std::string contents_key(std::string_view line) {
     };
     std::size_t i = 0;
     while (i < folded.size()) {
-        if (ascii) {
+        if (static_cast<unsigned char>(folded[i]) < 0x80) {
             char c = folded[i++];
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
             if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {

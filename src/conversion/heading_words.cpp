@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -142,7 +145,9 @@ std::optional<WordMeaning> heading_word(std::string_view folded) {
     return found->second;
 }
 
-std::optional<NumberMeaning> number_word(std::string_view folded) {
+namespace {
+
+std::optional<NumberMeaning> look_up_number_word(std::string_view folded) {
     const auto& t = tables();
     const SpeltNumber spelt = spelt_number(number_key(folded));
     const auto found = t.numbers.find(std::string(folded));
@@ -156,6 +161,27 @@ std::optional<NumberMeaning> number_word(std::string_view folded) {
     // Any other language, and numbers past the records' twenty, from ICU's spell-out rules.
     if (spelt.value > 0) return NumberMeaning{spelt.value, {}, spelt.other};
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<NumberMeaning> number_word(std::string_view folded) {
+    // Every word that may open a heading is asked, and prose repeats its words: the last answer
+    // for each of two thousand hash slots is kept, so a word asked again costs no search.
+    constexpr std::size_t kSlots = 2048;
+    struct Slot {
+        std::string word;
+        bool used = false;
+        std::optional<NumberMeaning> meaning;
+    };
+    thread_local std::vector<Slot> slots(kSlots);
+    Slot& slot = slots[std::hash<std::string_view>{}(folded) % kSlots];
+    if (!slot.used || slot.word != folded) {
+        slot.word.assign(folded);
+        slot.meaning = look_up_number_word(folded);
+        slot.used = true;
+    }
+    return slot.meaning;
 }
 
 bool is_end_matter(std::string_view folded_line) {

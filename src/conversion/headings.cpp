@@ -142,6 +142,12 @@ bool is_small_title_word(std::string_view word) {
 
 std::optional<Heading> classify_heading(std::string_view t, bool learn) {
     if (t.empty() || t.size() > 4 * kLongestHeading) return std::nullopt;
+    // Speech: no rule below reads a number or a heading word behind a double quotation mark, and
+    // a novel has thousands of such lines standing alone.
+    if (t.front() == '"' || t.starts_with("\xE2\x80\x9C") || t.starts_with("\xC2\xAB") ||
+        t.starts_with("\xE2\x80\x9E")) {  // “ « „
+        return std::nullopt;
+    }
     if (t.size() > kLongestHeading) {
         // Letters of two or three bytes (Cyrillic, Greek) make a heading no longer to read.
         if (!learn) return std::nullopt;

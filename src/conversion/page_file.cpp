@@ -30,8 +30,17 @@ PageFile::PageFile(OutputFolder& folder, std::string name, std::string path)
 }
 
 void PageFile::line(std::initializer_list<std::string_view> pieces) {
-    for (auto piece : pieces) put(piece);
-    put("\r\n");
+    std::size_t size = 2;
+    for (auto piece : pieces) size += piece.size();
+    if (size >= kFlushSize) {
+        for (auto piece : pieces) put(piece);
+        put("\r\n");
+        return;
+    }
+    // A line of a book is gathered whole, then the block is written once it is full.
+    for (auto piece : pieces) pending_.append(piece);
+    pending_.append("\r\n");
+    if (pending_.size() >= kFlushSize) flush();
 }
 
 void PageFile::put(std::string_view text) {

@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <array>
 
 namespace bookloom {
@@ -116,14 +117,38 @@ bool fits_width(std::string_view text, std::size_t most) {
     // Prose is mostly ASCII: a text whose first most + 1 bytes are is too wide, without counting.
     unsigned char high = 0;
     for (std::size_t k = 0; k <= most; ++k) high |= static_cast<unsigned char>(text[k]);
-    return high >= 0x80 && text_width(text, most) <= most;
+    if (high < 0x80) return false;
+    // Every character takes a column at least and starts with a byte that continues none: prose
+    // with a few curly quotes has more such bytes than columns and is too wide, without decoding.
+    const std::size_t window = std::min(text.size(), 4 * (most + 1));
+    std::size_t starts = 0;
+    for (std::size_t k = 0; k < window; ++k) {
+        starts += (static_cast<unsigned char>(text[k]) & 0xC0u) != 0x80u;
+    }
+    return starts <= most && text_width(text, most) <= most;
 }
 
 std::string decode_line(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     std::size_t i = 0;
-    while (i < bytes.size()) append_utf8(out, next_code_point(bytes, i));
+    while (i < bytes.size()) {
+        // ASCII and valid UTF-8 decode to themselves and are copied a run at a time; only a byte
+        // that starts no valid sequence is read as windows-1252.
+        const std::size_t run = i;
+        while (i < bytes.size()) {
+            if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+                ++i;
+                continue;
+            }
+            std::size_t next = i;
+            (void)next_code_point(bytes, next);
+            if (next == i + 1) break;
+            i = next;
+        }
+        out.append(bytes.substr(run, i - run));
+        if (i < bytes.size()) append_utf8(out, next_code_point(bytes, i));
+    }
     return out;
 }
 
@@ -178,10 +203,13 @@ std::string fold(std::string_view utf8) {
     out.reserve(utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
+        if (const char a = utf8[i]; static_cast<unsigned char>(a) < 0x80) {
+            out += a >= 'a' && a <= 'z' ? static_cast<char>(a - 32) : a;
+            ++i;
+            continue;
+        }
         const char32_t c = next_code_point(utf8, i);
-        if (c < 0x80) {
-            out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-        } else if (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7) {
+        if (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7) {
             out += kLatin1Base[c - 0xC0];
         } else if (c == 0x152 || c == 0x153) {
             out += "OE";

@@ -59,8 +59,9 @@ inline std::size_t utf8_sequence_length(const unsigned char* p, std::size_t left
 [[nodiscard]] bool is_lower(char32_t c);
 [[nodiscard]] bool is_cjk(char32_t c);
 
-// Whether the text is printed in at most `most` columns (text_width), told without counting for
-// a text of no more bytes, or of ASCII past `most`: no text is wider than its bytes.
+// Whether the text is printed in at most `most` columns (text_width), told without decoding for
+// a text of no more bytes, or of more characters: no text is wider than its bytes, or narrower
+// than its characters.
 [[nodiscard]] bool fits_width(std::string_view text, std::size_t most);
 
 // The longest start of text[from, from + most) that ends at a character's start, so that no

@@ -136,6 +136,10 @@ TEST(HeadingRules, WhatIsAHeadingAndWhatIsProse) {
         {"I am not a heading", std::nullopt},
         {"0023m", std::nullopt},
         {"1234", std::nullopt},
+        // Speech that names a chapter.
+        {"\"Chapter One,\" she read.", std::nullopt},
+        {"“CHAPTER XII”", std::nullopt},
+        {"«Chapitre premier»", std::nullopt},
     };
     for (const auto& c : cases) {
         const auto heading = classify_heading(c.line);

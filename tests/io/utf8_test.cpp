@@ -51,6 +51,8 @@ TEST(Utf8, AnEightBitLineDecodesAsWindows1252AndUtf8StaysAsItIs) {
     // A sequence cut short is not UTF-8: its bytes read one by one.
     EXPECT_EQ(decode_line("\xC3"), "Ã");
     EXPECT_EQ(decode_line("a\xE2\x80"), "aâ€");
+    // One stray 8-bit byte among UTF-8: only that byte is read as windows-1252.
+    EXPECT_EQ(decode_line("“Première” \x97 ça"), "“Première” — ça");
     std::size_t i = 0;
     EXPECT_EQ(next_code_point("\xF0\x9F\x98\x80", i), U'\U0001F600');
     EXPECT_EQ(i, 4u);
@@ -75,6 +77,20 @@ TEST(Utf8, WidthCountsCharactersAsPrinted) {
     // Counting stops one past the most asked for.
     EXPECT_EQ(text_width("abcdefgh", 3), 4u);
     EXPECT_EQ(text_width("Глава", 2), 3u);
+}
+
+TEST(Utf8, FitsWidthAgreesWithTheWidthAtItsBounds) {
+    const std::string ascii(60, 'a');
+    std::string cyrillic;
+    for (int k = 0; k < 60; ++k) cyrillic += "д";
+    std::string ideographs;
+    for (int k = 0; k < 30; ++k) ideographs += "章";
+    const std::string quoted = "“" + std::string(58, 'a') + "”";
+    for (const std::string& text :
+         {ascii, ascii + "b", cyrillic, cyrillic + "д", ideographs, ideographs + "章", quoted,
+          quoted + "a", std::string("\xE9t\xE9 ") + std::string(56, 'a'), std::string(300, 'a')}) {
+        EXPECT_EQ(fits_width(text, 60), text_width(text) <= 60) << text;
+    }
 }
 
 }  // namespace
