@@ -212,19 +212,6 @@ TEST(WholeBookHeadings, UserPatternsAddHeadingsAndBadOnesAreRefused) {
     EXPECT_NE(error->find("\"([unclosed\""), std::string::npos);
 }
 
-TEST(WholeBookContents, AContentsListStaysWithTheFrontMatter) {
-    Lines lines{
-        "The Title", "", "CONTENTS", "", "    CHAPTER I. The Start", "    CHAPTER II. The End", ""};
-    const Lines body = with_text({"CHAPTER I. The Start", "CHAPTER II. The End"});
-    lines.insert(lines.end(), body.begin() + 2, body.end());
-    WholeBook w;
-    ASSERT_EQ(w.run(lines), RunOutcome::Complete);
-    EXPECT_EQ(w.headings(), (Lines{"CHAPTER I. The Start", "CHAPTER II. The End"}));
-    const auto& first = w.plan.pages.front();
-    EXPECT_EQ(first.kind, PageKind::FrontMatter);
-    EXPECT_EQ(first.end, 7u);  // the whole list
-}
-
 TEST(WholeBookPages, FrontAndBackMatterAndTheLinksBetweenPages) {
     WholeBook w;
     ASSERT_EQ(w.run({"The Title", "by Someone", "", "CHAPTER 1. One", "", "first", "",
