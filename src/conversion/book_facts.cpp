@@ -76,10 +76,12 @@ std::string header_language(std::string_view value) {
 
 std::size_t find_text_end(const LineTable& lines) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view t = trim_blanks(lines[i]);
+        const std::string_view line = lines[i];
         // Every line of the book is asked: only one opening as a marker does is read further.
-        if (t.empty() || (t.front() != '*' && t.front() != 'E' && t.front() != 'e')) continue;
-        if (is_end_marker(t)) return i;
+        std::size_t k = 0;
+        while (k < line.size() && is_blank(line[k])) ++k;
+        if (k == line.size() || (line[k] != '*' && line[k] != 'E' && line[k] != 'e')) continue;
+        if (is_end_marker(trim_blanks(line))) return i;
     }
     return lines.size();
 }

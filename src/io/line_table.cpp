@@ -158,6 +158,21 @@ LineTable::LineTable(std::string_view text) : text_(text) {
     utf8_ = valid;
 }
 
+std::string_view LineTable::look_up(std::size_t n) const {
+    // A line found lately, or the one after it, as a pass through the lines asks for: found
+    // here, and a blank one without a search.
+    Found& slot = found_[n % kFound];
+    if (slot.line != n) {
+        const Found& before = found_[(n - 1) % kFound];
+        if (n == 0 || before.line != n - 1) return find(n);
+        slot.begin = before.stop + 1;
+        slot.stop = next_stop(text_, slot.begin);
+        slot.line = n;
+    }
+    last_line_ = n;
+    return content(slot.begin, slot.stop);
+}
+
 std::size_t LineTable::find_stop(std::string_view text, std::size_t begin) {
     return find_line_feed(text, begin);
 }

@@ -29,19 +29,9 @@ class LineTable {
     [[nodiscard]] bool empty() const { return size_ == 0; }
     // Line n (0-based) without its line end; n must be below size().
     [[nodiscard]] std::string_view operator[](std::size_t n) const {
+        // Every pass over a book asks for each line: the noted start answers at once, inline.
         if (!starts_.empty()) return line_text(text_, starts_[n], starts_[n + 1] - 1);
-        // A line found lately, or the one after it, as a pass through the lines asks for: found
-        // here, and a blank one without a search.
-        Found& slot = found_[n % kFound];
-        if (slot.line != n) {
-            const Found& before = found_[(n - 1) % kFound];
-            if (n == 0 || before.line != n - 1) return find(n);
-            slot.begin = before.stop + 1;
-            slot.stop = next_stop(text_, slot.begin);
-            slot.line = n;
-        }
-        last_line_ = n;
-        return content(slot.begin, slot.stop);
+        return look_up(n);
     }
     // Whether the text is valid UTF-8.
     [[nodiscard]] bool utf8() const { return utf8_; }
@@ -89,6 +79,8 @@ class LineTable {
     // Where line n starts, counting on from a line known to start at `offset`.
     [[nodiscard]] std::size_t start_after(std::size_t line, std::size_t offset,
                                           std::size_t n) const;
+    // Line n without noted starts: from a line found lately, or searched for (find).
+    [[nodiscard]] std::string_view look_up(std::size_t n) const;
     [[nodiscard]] std::string_view find(std::size_t n) const;
     [[nodiscard]] std::size_t stop_of(std::size_t begin) const { return find_stop(text_, begin); }
     [[nodiscard]] std::string_view content(std::size_t begin, std::size_t stop) const {
