@@ -45,10 +45,9 @@ bool one_letter_apart(std::string_view a, std::string_view b) {
     std::size_t end_b = b.size();
     // The common start ends, and the common end begins, between characters: "ΓΡΟΣ" and "ΓΕΡΟΣ"
     // share the first byte of Ρ and Ε.
-    const auto inside = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
-    while (start > 0 && start < a.size() && inside(a[start])) --start;
+    while (start > 0 && start < a.size() && is_continuation_byte(a[start])) --start;
     while (end_a > start && end_b > start && a[end_a - 1] == b[end_b - 1]) --end_a, --end_b;
-    while (end_a < a.size() && inside(a[end_a])) ++end_a, ++end_b;
+    while (end_a < a.size() && is_continuation_byte(a[end_a])) ++end_a, ++end_b;
     // What is left between the common start and end: one character at most on either side.
     const auto characters = [](std::string_view t) {
         std::size_t n = 0;

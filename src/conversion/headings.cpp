@@ -22,12 +22,6 @@ constexpr std::array<std::string_view, 27> kSmallWords = {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The first character of UTF-8 (or 8-bit) text, 0 for none.
-char32_t first_char(std::string_view text) {
-    std::size_t i = 0;
-    return text.empty() ? 0 : next_code_point(text, i);
-}
-
 // The leading run of letters.
 std::string_view leading_word(std::string_view text) {
     std::size_t n = 0;
@@ -92,7 +86,7 @@ bool is_title_rest(std::string_view rest, bool must_separate, bool strict_case) 
         }
         if (word.empty()) continue;
         ++words;
-        if (bookloom::is_lower(first_char(word))) {
+        if (bookloom::is_lower(first_code_point(word))) {
             const std::string_view bare = leading_word(word);
             if (first && !(separated && is_small_title_word(bare))) return false;
             if (!is_small_title_word(bare)) ++lower_words;
@@ -198,7 +192,9 @@ std::optional<Heading> numbered_title(std::string_view t) {
         value = roman_value(token);
     }
     const std::string_view title = trim_blanks(t.substr(n + 1));
-    if (value == 0 || title.empty() || !bookloom::is_upper(first_char(title))) return std::nullopt;
+    if (value == 0 || title.empty() || !bookloom::is_upper(first_code_point(title))) {
+        return std::nullopt;
+    }
     if (!is_title_rest(t.substr(n), true, true)) return std::nullopt;
     return Heading{HeadingRank::Numbered, "#", value, true};
 }

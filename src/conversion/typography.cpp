@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "io/utf8.h"
+
 namespace bookloom {
 namespace {
 
@@ -35,15 +37,14 @@ enum class Side {
     Other,    // closing punctuation
 };
 
-bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // The code point starting at `at` (which starts one).
 char32_t code_at(std::string_view s, std::size_t at) {
     const auto c = static_cast<unsigned char>(s[at]);
     if (c < 0x80) return c;
     int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
     char32_t code = c & (0x3F >> more);
-    for (std::size_t k = at + 1; more > 0 && k < s.size() && is_continuation(s[k]); --more, ++k) {
+    for (std::size_t k = at + 1; more > 0 && k < s.size() && is_continuation_byte(s[k]);
+         --more, ++k) {
         code = (code << 6) | (static_cast<unsigned char>(s[k]) & 0x3Fu);
     }
     return code;
@@ -94,7 +95,7 @@ Side side_of(char32_t c) {
 Side before(std::string_view line, std::size_t at) {
     if (at == 0) return Side::Space;
     std::size_t start = at - 1;
-    while (start > 0 && at - start < 4 && is_continuation(line[start])) --start;
+    while (start > 0 && at - start < 4 && is_continuation_byte(line[start])) --start;
     return side_of(code_at(line, start));
 }
 

@@ -30,11 +30,6 @@ constexpr std::size_t kNameSearch = 6;
 
 std::string_view trimmed(std::string_view line) { return trim_blanks(line); }
 
-char32_t first_character(std::string_view t) {
-    std::size_t i = 0;
-    return t.empty() ? 0 : next_code_point(t, i);
-}
-
 using Candidate = HeadingLayout::Found;
 
 bool is_blank_line(const LineTable& lines, std::size_t i) {
@@ -110,7 +105,7 @@ std::vector<Candidate> scan(const LineTable& lines, std::size_t end,
         // Under a running title only a heading with its word, in capitals, counts.
         if (running_title &&
             ((heading->rank != HeadingRank::Keyword && heading->rank != HeadingRank::Part) ||
-             !is_upper(first_character(t)))) {
+             !is_upper(first_code_point(t)))) {
             continue;
         }
         found.push_back({i, std::move(*heading)});

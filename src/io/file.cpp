@@ -12,6 +12,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "io/utf8.h"
+
 namespace bookloom {
 namespace {
 
@@ -96,7 +98,7 @@ std::string fitted_name(const std::string& prefix, std::string_view name, std::s
         longest > prefix.size() + kSuffix.size() ? longest - prefix.size() - kSuffix.size() : 0;
     if (name.size() > room) {
         std::size_t cut = room;
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+        while (cut > 0 && is_continuation_byte(name[cut])) --cut;
         name = name.substr(0, cut);
     }
     return prefix + std::string(name) + std::string(kSuffix);

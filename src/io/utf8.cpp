@@ -26,8 +26,6 @@ constexpr std::string_view kLatinExtABase =
     "AAAAAACCCCCCCCDDDDEEEEEEEEEEGGGGGGGGHHHHIIIIIIIIIIJJJJKKKLLLLLLLLLLNNNNNNNNNOOOOOOOORRRRRRSS"
     "SSSSSSTTTTTTUUUUUUUUUUUUWWYYYZZZZZZS";
 
-bool is_continuation(unsigned char c) { return (c & 0xC0u) == 0x80u; }
-
 }  // namespace
 
 char32_t next_code_point(std::string_view text, std::size_t& i) {
@@ -53,7 +51,7 @@ char32_t next_code_point(std::string_view text, std::size_t& i) {
             break;
         }
         const auto d = static_cast<unsigned char>(text[i + k]);
-        if (!is_continuation(d)) valid = false;
+        if (!is_continuation_byte(text[i + k])) valid = false;
         code = (code << 6) | (d & 0x3Fu);
     }
     if (valid && code >= min && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
@@ -101,7 +99,8 @@ std::size_t text_width(std::string_view text, std::size_t most) {
         if (c < 0x80) {
             ++i;
             ++width;
-        } else if (c >= 0xC2 && c <= 0xDF && i + 1 < text.size() && is_continuation(text[i + 1])) {
+        } else if (c >= 0xC2 && c <= 0xDF && i + 1 < text.size() &&
+                   is_continuation_byte(text[i + 1])) {
             // Two bytes are never a wide character: accented Latin, Greek, Cyrillic.
             i += 2;
             ++width;
@@ -123,7 +122,7 @@ bool fits_width(std::string_view text, std::size_t most) {
     const std::size_t window = std::min(text.size(), 4 * (most + 1));
     std::size_t starts = 0;
     for (std::size_t k = 0; k < window; ++k) {
-        starts += (static_cast<unsigned char>(text[k]) & 0xC0u) != 0x80u;
+        starts += !is_continuation_byte(text[k]);
     }
     return starts <= most && text_width(text, most) <= most;
 }
@@ -235,7 +234,7 @@ std::string fold(std::string_view utf8) {
 std::size_t whole_characters(std::string_view text, std::size_t from, std::size_t most) {
     if (text.size() - from <= most) return text.size() - from;
     std::size_t take = most;
-    while (take > 0 && (static_cast<unsigned char>(text[from + take]) & 0xC0) == 0x80) --take;
+    while (take > 0 && is_continuation_byte(text[from + take])) --take;
     return take > 0 ? take : most;
 }
 

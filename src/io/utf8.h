@@ -10,11 +10,22 @@ namespace bookloom {
 // Character tests and case folding on UTF-8 text, for matching book text against heading words
 // in any language. The book's bytes are never changed: these work on copies.
 
+// A byte inside a multi-byte UTF-8 sequence, never the start of a character.
+[[nodiscard]] constexpr bool is_continuation_byte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
+}
+
 // The code point starting at text[i]; advances i past it. A byte that does not start a valid
 // sequence is read as its windows-1252 character, so an 8-bit line decodes too.
 [[nodiscard]] char32_t next_code_point(std::string_view text, std::size_t& i);
 
 void append_utf8(std::string& out, char32_t c);
+
+// The text's first code point (as next_code_point reads it), 0 for an empty text.
+[[nodiscard]] inline char32_t first_code_point(std::string_view text) {
+    std::size_t i = 0;
+    return text.empty() ? 0 : next_code_point(text, i);
+}
 
 // The length of the well-formed UTF-8 sequence at p (whose first byte is not ASCII; `left`
 // bytes from p on), or 0. Inline: the line table's validity pass calls it for every such byte.
@@ -35,7 +46,7 @@ inline std::size_t utf8_sequence_length(const unsigned char* p, std::size_t left
     if (extra >= left) return 0;
     for (std::size_t k = 1; k <= extra; ++k) {
         const unsigned d = p[k];
-        if ((d & 0xC0u) != 0x80u) return 0;
+        if (!is_continuation_byte(static_cast<char>(d))) return 0;
         code = (code << 6) | (d & 0x3Fu);
     }
     if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
