@@ -42,6 +42,8 @@ bool is_start_marker(std::string_view t) {
 
 // The end marker of an e-text's closing licence: what follows it is no longer the book.
 bool is_end_marker(std::string_view t) {
+    // Every line of the book is asked: one that opens like no marker is passed at once.
+    if (t.empty() || (t.front() != '*' && t.front() != 'E' && t.front() != 'e')) return false;
     if (t.starts_with("***")) {
         t = trim_blanks(t.substr(3));
         return starts_with_nocase(t, "END OF");
@@ -76,12 +78,7 @@ std::string header_language(std::string_view value) {
 
 std::size_t find_text_end(const LineTable& lines) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
-        // Every line of the book is asked: only one opening as a marker does is read further.
-        std::size_t k = 0;
-        while (k < line.size() && is_blank(line[k])) ++k;
-        if (k == line.size() || (line[k] != '*' && line[k] != 'E' && line[k] != 'e')) continue;
-        if (is_end_marker(trim_blanks(line))) return i;
+        if (is_end_marker(trim_blanks(lines[i]))) return i;
     }
     return lines.size();
 }
