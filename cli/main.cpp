@@ -232,20 +232,14 @@ class TerminalFrontEnd final : public FrontEnd {
     // Only what needs attention: a guess that may be wrong, or bytes that were replaced.
     void show_facts(const BookFacts& facts) override {
         const BookEncoding& encoding = facts.encoding;
-        if (encoding.unsure()) {
-            note("The encoding was hard to tell and was taken to be " + encoding.name +
-                 "; if the text looks wrong, give the right one with --encoding NAME.");
+        if (const std::string guess = describe_guess(encoding); !guess.empty()) {
+            note(guess + "; if the text looks wrong, give the right one with --encoding NAME.");
         }
-        if (encoding.replacements > 0) {
-            note(std::to_string(encoding.replacements) +
-                 (encoding.replacements == 1 ? " byte sequence is" : " byte sequences are") +
-                 " not valid " + encoding.name + " and became U+FFFD in the text.");
+        if (const std::string replaced = describe_replacements(encoding); !replaced.empty()) {
+            note(replaced + ".");
         }
-        if (encoding.forbidden > 0) {
-            note(std::to_string(encoding.forbidden) +
-                 (encoding.forbidden == 1 ? " character is" : " characters are") +
-                 " not allowed in XML (control characters or noncharacters) and became U+FFFD "
-                 "in the pages.");
+        if (const std::string forbidden = describe_forbidden(encoding); !forbidden.empty()) {
+            note(forbidden + ".");
         }
     }
 

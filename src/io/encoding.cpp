@@ -414,6 +414,26 @@ std::string describe_encoding(const BookEncoding& encoding) {
     return text + ")";
 }
 
+std::string describe_guess(const BookEncoding& encoding) {
+    if (!encoding.unsure()) return {};
+    return "The encoding was hard to tell and was taken to be " + encoding.name;
+}
+
+std::string describe_replacements(const BookEncoding& encoding) {
+    if (encoding.replacements == 0) return {};
+    return std::to_string(encoding.replacements) +
+           (encoding.replacements == 1 ? " byte sequence is" : " byte sequences are") +
+           " not valid " + encoding.name + " and became U+FFFD in the text";
+}
+
+std::string describe_forbidden(const BookEncoding& encoding) {
+    if (encoding.forbidden == 0) return {};
+    return std::to_string(encoding.forbidden) +
+           (encoding.forbidden == 1 ? " character is" : " characters are") +
+           " not allowed in XML (control characters or noncharacters) and became U+FFFD in the "
+           "pages";
+}
+
 DecodedText decode_text(std::string_view bytes, std::string_view forced_name,
                         std::optional<bool> valid_utf8) {
     using Source = BookEncoding::Source;

@@ -67,6 +67,14 @@ struct DecodedText {
 [[nodiscard]] std::string describe_encoding(const BookEncoding& encoding);
 [[nodiscard]] std::string_view source_name(BookEncoding::Source source);
 
+// What needs a reader's attention, for a front end to close with its own advice; each empty when
+// there is nothing to say. "The encoding was hard to tell and was taken to be KOI8-R"; "3 byte
+// sequences are not valid windows-1252 and became U+FFFD in the text"; "2 characters are not
+// allowed in XML (control characters or noncharacters) and became U+FFFD in the pages".
+[[nodiscard]] std::string describe_guess(const BookEncoding& encoding);
+[[nodiscard]] std::string describe_replacements(const BookEncoding& encoding);
+[[nodiscard]] std::string describe_forbidden(const BookEncoding& encoding);
+
 // Whether the text is valid UTF-8.
 [[nodiscard]] bool is_valid_utf8(std::string_view text);
 

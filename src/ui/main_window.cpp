@@ -319,18 +319,12 @@ class WindowFrontEnd final : public FrontEnd {
         const BookEncoding& encoding = facts.encoding;
         std::string advice;
         if (encoding.unsure()) {
-            advice = "The encoding was hard to tell and was taken to be " + encoding.name +
+            advice = describe_guess(encoding) +
                      "; if the text looks wrong, choose the right one in the Encoding field.";
         } else if (encoding.replacements > 0) {
-            advice = std::to_string(encoding.replacements) +
-                     (encoding.replacements == 1 ? " byte sequence is" : " byte sequences are") +
-                     " not valid " + encoding.name +
-                     " and became U+FFFD in the text; the Encoding field chooses another.";
+            advice = describe_replacements(encoding) + "; the Encoding field chooses another.";
         } else if (encoding.forbidden > 0) {
-            advice = std::to_string(encoding.forbidden) +
-                     (encoding.forbidden == 1 ? " character is" : " characters are") +
-                     " not allowed in XML (control characters or noncharacters) and became "
-                     "U+FFFD in the pages.";
+            advice = describe_forbidden(encoding) + ".";
         }
         post([w = &window_, text = from_local(describe_encoding(encoding)),
               advice = from_local(advice)] {
