@@ -14,6 +14,7 @@
 #include "conversion/typography.h"
 #include "io/encoding.h"
 #include "io/language_tag.h"
+#include "io/utf8.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (end == std::string_view::npos) end = text.size();
         const std::string_view line = text.substr(begin, end - begin);
         std::size_t cut = line.size() / 2;
-        while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+        while (cut > 0 && is_continuation_byte(line[cut])) --cut;
         typeset += typesetter.typeset(line, 0, cut);
         typeset += typesetter.typeset(line, cut, line.size());
         typeset += '\n';

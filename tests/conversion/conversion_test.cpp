@@ -210,15 +210,6 @@ TEST(ConversionRun, ClassicRunSaysWhatTextNoPageShows) {
     }
 }
 
-}  // namespace
-}  // namespace bookloom
-
-namespace bookloom {
-namespace {
-
-using testing::read_file;
-using testing::write_file;
-
 // Changes the caller's style while the run waits for its answer, as a dialog may while the
 // window's run goes on.
 class StyleChangingFrontEnd final : public testing::SilentFrontEnd {
@@ -240,8 +231,8 @@ TEST(ConversionRun, TheStyleHoldsStillWhileTheRunGoes) {
     for (const OutputFormat format : {OutputFormat::Pages, OutputFormat::Reading}) {
         SCOPED_TRACE(format_row(format).name);
         testing::TempDir dir;
-        write_file(dir.path() / "book.txt",
-                   testing::crlf_text({"CHAPTER 1", "Text.", "CHAPTER 2", "More text."}));
+        testing::write_file(dir.path() / "book.txt",
+                            testing::crlf_text({"CHAPTER 1", "Text.", "CHAPTER 2", "More text."}));
         PageStyle style;
         style.BGColors = "Blue";
         compose_start_up_tags(style);
@@ -254,9 +245,10 @@ TEST(ConversionRun, TheStyleHoldsStillWhileTheRunGoes) {
                   RunOutcome::Complete);
         EXPECT_EQ(style.body_tag, "<body changed>");  // the caller's own style did change
         if (format == OutputFormat::Pages) {
-            EXPECT_EQ(testing::split_crlf(read_file(dir.path() / "Contents.html")).at(1), body);
+            EXPECT_EQ(testing::split_crlf(testing::read_file(dir.path() / "Contents.html")).at(1),
+                      body);
         } else {
-            const std::string css = read_file(dir.path() / "bookloom.css");
+            const std::string css = testing::read_file(dir.path() / "bookloom.css");
             EXPECT_NE(css.find("background-color: Blue;"), std::string::npos) << css;
             EXPECT_EQ(css.find("Red"), std::string::npos) << css;
         }

@@ -615,7 +615,6 @@ TEST(Formats, TheContentsNestPartsInTheirVolumes) {
         << contents;
 }
 
-// A folder with a book and a previous EPUB of it.
 // Pages kept in memory, but the document `name` cannot be created, or its end not written.
 class FailingOutput final : public PageOutput {
   public:
@@ -695,6 +694,7 @@ TEST(FormatWalk, OneWalkKeepsTheProgressAndTheFailureStep) {
     }
 }
 
+// A folder with a book and a previous EPUB of it.
 struct BesideTheBook {
     testing::TempDir dir;
     FolderOutput output{dir.path().string()};
